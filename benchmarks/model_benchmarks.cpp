@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -43,9 +44,9 @@ std::string bundleText(int lines)
     return bundle.dump();
 }
 
-// A posted bundle of `lines` lines that are each their own, as a real checkout's are: every line its own id,
-// serials and batch (the batch populated in full, as the fixture's record), while the original invoice and the
-// customer that every line of one checkout carries are the same records on all of them.
+// A posted bundle of `lines` lines that are each their own, as a busy store's day of sales is: every line its own
+// id, serials, batch, original invoice and customer, each populated in full as the fixtures' records (so nothing one
+// line carries is given again by another).
 std::string distinctLinesBundleText(int lines)
 {
     Json bundle = fixture("posted_bundle.json");
@@ -62,8 +63,21 @@ std::string distinctLinesBundleText(int lines)
         copy["serialNumberRemaining"] = Json::array();
         copy["batchId"] = 1000 + i;
         copy["barcode"] = "SKU-" + n;
-        copy["originalInvoice"] = invoice;
-        copy["customerData"] = customer;
+        copy["customer"] = "cust-" + n;
+        copy["invoice"] = "inv-" + n;
+        Json ownInvoice = invoice;
+        ownInvoice["_id"] = "inv-" + n;
+        ownInvoice["number"] = 5000 + i;
+        ownInvoice["customer"] = "cust-" + n;
+        ownInvoice["createdOn"] = 1714000000000 + 60000 * std::int64_t(i);
+        ownInvoice["totalPrice"] = 21 + i % 97;
+        copy["originalInvoice"] = std::move(ownInvoice);
+        Json ownCustomer = customer;
+        ownCustomer["_id"] = "cust-" + n;
+        ownCustomer["firstName"] = "customer " + n;
+        ownCustomer["email"] = "customer" + n + "@example.com";
+        ownCustomer["phone"] = "0770090" + std::to_string(1000 + i);
+        copy["customerData"] = std::move(ownCustomer);
         Json ownBatch = batch;
         ownBatch["_id"] = "batch-" + n;
         ownBatch["batchId"] = 1000 + i;
@@ -130,7 +144,7 @@ void BM_ReadPostedBundle(benchmark::State &state)
     readBundleText(state, bundleText(int(state.range(0))));
 }
 
-// The same for a bundle whose lines are each their own, their invoice and customer shared.
+// The same for a bundle whose lines are each their own.
 void BM_ReadPostedBundleDistinctLines(benchmark::State &state)
 {
     readBundleText(state, distinctLinesBundleText(int(state.range(0))));
@@ -187,6 +201,11 @@ void parseWithSimdjsonOnly(benchmark::State &state, const std::string &text)
 void BM_ParsePostedBundleSimdjsonOnly(benchmark::State &state)
 {
     parseWithSimdjsonOnly(state, bundleText(int(state.range(0))));
+}
+
+void BM_ParsePostedBundleDistinctLinesSimdjsonOnly(benchmark::State &state)
+{
+    parseWithSimdjsonOnly(state, distinctLinesBundleText(int(state.range(0))));
 }
 
 void BM_ParseProductPageSimdjsonOnly(benchmark::State &state)
@@ -271,33 +290,49 @@ void BM_WriteCartJsonOnly(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPostedBundleParsed)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundle)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePostedBundleWithLibrary)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadProductPage)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePostedBundleDistinctLinesSimdjsonOnly)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProductPage)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPageThroughTree)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProductPageParsed)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCart)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCartJsonOnly)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// Fixed counts, for counting instructions under callgrind: the runs of 1 and 11 differ by 10 reads, the set-up left
-// out.
+// Fixed counts, for counting instructions under callgrind (--benchmark_filter=Iterations): each read against
+// simdjson's own parse of the same bytes, in the same run. The runs of 1 and 11 (of 1 and 3 for the 10,000 ones)
+// differ by 10 (2) reads, the set-up left out.
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_ReadPostedBundle)->Arg(1000)->Iterations(11);
-BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Iterations(1);
-BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Iterations(11);
-BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(1);
-BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(11);
-BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(1);
-BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(11);
 BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Iterations(1);
 BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ParsePostedBundleDistinctLinesSimdjsonOnly)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ParsePostedBundleDistinctLinesSimdjsonOnly)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(1);
+BENCHMARK(BM_ReadProductPage)->Arg(500)->Iterations(11);
 BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Iterations(1);
 BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(500)->Iterations(11);
+BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundleThroughTree)->Arg(1000)->Iterations(11);
+BENCHMARK(BM_ReadPostedBundle)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundle)->Arg(10000)->Iterations(3);
+BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ParsePostedBundleSimdjsonOnly)->Arg(10000)->Iterations(3);
+BENCHMARK(BM_ReadProductPage)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ReadProductPage)->Arg(10000)->Iterations(3);
+BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ParseProductPageSimdjsonOnly)->Arg(10000)->Iterations(3);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ReadPostedBundleDistinctLines)->Arg(10000)->Iterations(2);
+BENCHMARK(BM_ParsePostedBundleDistinctLinesSimdjsonOnly)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_ParsePostedBundleDistinctLinesSimdjsonOnly)->Arg(10000)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -2,17 +2,7 @@
 
 #include "bloc/cart_bloc_checkout.h"
 
-#include "bloc/cart_controllers/buyback_cart_bloc_controller.h"
-#include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
-#include "bloc/cart_controllers/customer_purchase_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/guest_sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/guest_sales_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/job_cart_bloc_controller.h"
-#include "bloc/cart_controllers/purchase_cart_bloc_controller.h"
-#include "bloc/cart_controllers/purchase_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
+#include "bloc/cart_flow.h"
 #include "util/clock.h"
 #include "util/toast.h"
 
@@ -63,31 +53,7 @@ ValueStream<CartModel> &CartBloc::stream(CartType type)
 
 const ValueStream<CartModel> &CartBloc::stream(CartType type) const
 {
-    switch (type) {
-    case CartType::guest_sales:
-        return m_guestSalesCart;
-    case CartType::guest_sales_return:
-        return m_guestSalesReturnCart;
-    case CartType::sales:
-        return m_salesCart;
-    case CartType::sales_return:
-        return m_salesReturnCart;
-    case CartType::customer_purchase:
-        return m_customerPurchaseCart;
-    case CartType::customer_purchase_return:
-        return m_customerPurchaseReturnCart;
-    case CartType::purchase:
-        return m_purchaseCart;
-    case CartType::purchase_return:
-        return m_purchaseReturnCart;
-    case CartType::buyback:
-        return m_buybackCart;
-    case CartType::saleback:
-        return m_salebackCart;
-    case CartType::job:
-        return m_jobCart;
-    }
-    throw std::invalid_argument("unknown cart type");
+    return m_carts.at(static_cast<std::size_t>(enumIndex(type)));
 }
 
 CartModel CartBloc::_getInitCartModel(InvoiceType type, const QString &staffId, const QString &storeId,
@@ -116,18 +82,11 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
     m_salesModelApiSalesReturnCart.add(std::nullopt);
     m_salesModelApiGuestSalesReturnCart.add(std::nullopt);
 
-    const auto empty = [&](InvoiceType type) { return _getInitCartModel(type, staffId, storeId, terminalId); };
-    m_guestSalesCart.add(empty(InvoiceType::Sales));
-    m_guestSalesReturnCart.add(empty(InvoiceType::SalesReturn));
-    m_jobCart.add(empty(InvoiceType::Service));
-    m_salesCart.add(empty(InvoiceType::Sales));
-    m_salesReturnCart.add(empty(InvoiceType::SalesReturn));
-    m_customerPurchaseCart.add(empty(InvoiceType::PurchaseCustomer));
-    m_customerPurchaseReturnCart.add(empty(InvoiceType::PurchaseCustomerReturn));
-    m_purchaseCart.add(empty(InvoiceType::Purchase));
-    m_purchaseReturnCart.add(empty(InvoiceType::PurchaseReturn));
-    m_buybackCart.add(empty(InvoiceType::BuyBackPurchase));
-    m_salebackCart.add(empty(InvoiceType::BuyBackSales));
+    // Published directly, without the commit: no offer pass runs before the store's offers are known.
+    for (const CartType type : {CartType::guest_sales, CartType::guest_sales_return, CartType::job, CartType::sales,
+                                CartType::sales_return, CartType::customer_purchase, CartType::customer_purchase_return,
+                                CartType::purchase, CartType::purchase_return, CartType::buyback, CartType::saleback})
+        stream(type).add(_getInitCartModel(cartFlow(type).invoiceType(), staffId, storeId, terminalId));
 
     // Not awaited: the carts are usable at once, and the fetch re-runs the offer pass when the offers arrive.
     auto fetching = fetchOfferActiveOffers(storeId);
@@ -171,122 +130,29 @@ std::function<void(QStringList)> CartBloc::changeAppliedCouponCodes()
     return [this](QStringList codes) { m_appliedCouponCodes.add(std::move(codes)); };
 }
 
-void CartBloc::_changeGuestSalesCart(CartModel cart, bool skipAutoOffer)
+void CartBloc::commit(CartType type, CartModel cart, bool skipAutoOffer)
 {
-    if (!skipAutoOffer)
-        cart = _withAutoOffer(cart, CartType::guest_sales);
-    m_guestSalesCart.add(std::move(cart));
-}
-
-void CartBloc::_changeGuestSalesReturnCart(CartModel cart)
-{
-    m_guestSalesReturnCart.add(std::move(cart));
-}
-
-void CartBloc::_changeSalesCart(CartModel cart, bool skipAutoOffer)
-{
-    if (!skipAutoOffer)
-        cart = _withAutoOffer(cart, CartType::sales);
-    m_salesCart.add(std::move(cart));
-}
-
-void CartBloc::_changeSalesReturnCart(CartModel cart)
-{
-    m_salesReturnCart.add(std::move(cart));
-}
-
-void CartBloc::_changeCustomerPurchaseCart(CartModel cart)
-{
-    m_customerPurchaseCart.add(std::move(cart));
-}
-
-void CartBloc::_changeCustomerPurchaseReturnCart(CartModel cart)
-{
-    m_customerPurchaseReturnCart.add(std::move(cart));
-}
-
-void CartBloc::_changePurchaseCart(CartModel cart)
-{
-    m_purchaseCart.add(std::move(cart));
-}
-
-void CartBloc::_changePurchaseReturnCart(CartModel cart)
-{
-    m_purchaseReturnCart.add(std::move(cart));
-}
-
-void CartBloc::_changeBuybackCart(CartModel cart)
-{
-    m_buybackCart.add(std::move(cart));
-}
-
-void CartBloc::_changeSalebackCart(CartModel cart)
-{
-    m_salebackCart.add(std::move(cart));
-}
-
-void CartBloc::_changeJobCart(CartModel cart)
-{
-    m_jobCart.add(std::move(cart));
+    if (cartFlow(type).takesAutoOffer && !skipAutoOffer)
+        cart = _withAutoOffer(cart, type);
+    stream(type).add(std::move(cart));
 }
 
 std::function<void(CartModel)> CartBloc::commitFor(CartType type)
 {
-    switch (type) {
-    case CartType::guest_sales:
-        return [this](CartModel cart) { _changeGuestSalesCart(std::move(cart), false); };
-    case CartType::guest_sales_return:
-        return [this](CartModel cart) { _changeGuestSalesReturnCart(std::move(cart)); };
-    case CartType::sales:
-        return [this](CartModel cart) { _changeSalesCart(std::move(cart)); };
-    case CartType::sales_return:
-        return [this](CartModel cart) { _changeSalesReturnCart(std::move(cart)); };
-    case CartType::customer_purchase:
-        return [this](CartModel cart) { _changeCustomerPurchaseCart(std::move(cart)); };
-    case CartType::customer_purchase_return:
-        return [this](CartModel cart) { _changeCustomerPurchaseReturnCart(std::move(cart)); };
-    case CartType::purchase:
-        return [this](CartModel cart) { _changePurchaseCart(std::move(cart)); };
-    case CartType::purchase_return:
-        return [this](CartModel cart) { _changePurchaseReturnCart(std::move(cart)); };
-    case CartType::buyback:
-        return [this](CartModel cart) { _changeBuybackCart(std::move(cart)); };
-    case CartType::saleback:
-        return [this](CartModel cart) { _changeSalebackCart(std::move(cart)); };
-    case CartType::job:
-        return [this](CartModel cart) { _changeJobCart(std::move(cart)); };
-    }
-    throw std::invalid_argument("unknown cart type");
+    return [this, type](CartModel cart) { commit(type, std::move(cart)); };
 }
 
 void CartBloc::commitCartUpdate(const CartModel &cart, CartType cartType, bool skipAutoOffer)
 {
-    if (skipAutoOffer && cartType == CartType::guest_sales)
-        _changeGuestSalesCart(cart, true);
-    else if (skipAutoOffer && cartType == CartType::sales)
-        _changeSalesCart(cart, true);
-    else
-        commitFor(cartType)(cart);
+    commit(cartType, cart, skipAutoOffer);
 }
 
 void CartBloc::changeCart(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales_return:
-        _changeGuestSalesReturnCart(cart);
-        return;
-    case CartType::sales_return:
-        _changeSalesReturnCart(cart);
-        return;
-    case CartType::customer_purchase_return:
-        _changeCustomerPurchaseReturnCart(cart);
-        return;
-    case CartType::purchase_return:
-        _changePurchaseReturnCart(cart);
-        return;
-    default:
+    // Only a return checkout rebuilds its cart.
+    if (!cartFlow(cartType).isReturn())
         throw CartTypeNotIntegrated(cartType);
-    }
+    commit(cartType, cart);
 }
 
 void CartBloc::dispose()
@@ -316,35 +182,10 @@ bool CartBloc::addToCart(const CartItemModel &item, CartType cartType, bool quan
 {
     if (!_canGoForward(item, quantityOverRight))
         return false;
-    // Held for the whole operation: the commit replaces the stream's value while the controller still reads it.
+    // Held for the whole operation: the commit replaces the stream's value while the line rules still read it.
     const std::shared_ptr<const CartModel> held = cartPointer(cartType);
     const CartModel &cart = *held;
-    const auto commit = commitFor(cartType);
-    switch (cartType) {
-    case CartType::guest_sales:
-        return GuestSalesCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::guest_sales_return:
-        return GuestSalesReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::sales:
-        return SalesCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::sales_return:
-        return SalesReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::customer_purchase:
-        return CustomerPurchaseCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::customer_purchase_return:
-        return CustomerPurchaseReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::purchase:
-        return PurchaseCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::purchase_return:
-        return PurchaseReturnCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::buyback:
-        return BuybackCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::saleback:
-        return SalebackCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    case CartType::job:
-        return JobCartBlocController::addToCart(item, cart, commit, quantityOverRight);
-    }
-    return false;
+    return cart_lines::addToCart(cartFlow(cartType).lines, item, cart, commitFor(cartType), quantityOverRight);
 }
 
 std::optional<QString> CartBloc::addToCartRefusal(const CartItemModel &item, CartType cartType,
@@ -352,99 +193,27 @@ std::optional<QString> CartBloc::addToCartRefusal(const CartItemModel &item, Car
 {
     if (!quantityOverRight && !(item.quantity.toDouble() > 0))
         return QString::fromLatin1(cart_text::kQuantityNotPositive);
-    return cart_lines::addRefusal(lineRulesFor(cartType), item, *cartPointer(cartType), quantityOverRight);
-}
-
-const CartLineRules &CartBloc::lineRulesFor(CartType cartType)
-{
-    switch (cartType) {
-    case CartType::guest_sales:
-        return GuestSalesCartBlocController::rules();
-    case CartType::guest_sales_return:
-        return GuestSalesReturnCartBlocController::rules();
-    case CartType::sales:
-        return SalesCartBlocController::rules();
-    case CartType::sales_return:
-        return SalesReturnCartBlocController::rules();
-    case CartType::customer_purchase:
-        return CustomerPurchaseCartBlocController::rules();
-    case CartType::customer_purchase_return:
-        return CustomerPurchaseReturnCartBlocController::rules();
-    case CartType::purchase:
-        return PurchaseCartBlocController::rules();
-    case CartType::purchase_return:
-        return PurchaseReturnCartBlocController::rules();
-    case CartType::buyback:
-        return BuybackCartBlocController::rules();
-    case CartType::saleback:
-        return SalebackCartBlocController::rules();
-    case CartType::job:
-        return JobCartBlocController::rules();
-    }
-    return PurchaseCartBlocController::rules();
+    return cart_lines::addRefusal(cartFlow(cartType).lines, item, *cartPointer(cartType), quantityOverRight);
 }
 
 void CartBloc::addToCartV2(const CartItemModel &item, CartType cartType, bool isSerialised)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        GuestSalesCartBlocController::addToCartV2(item, *cartPointer(cartType), commitFor(cartType), isSerialised);
-        return;
-    case CartType::sales:
-        SalesCartBlocController::addToCartV2(item, *cartPointer(cartType), commitFor(cartType), isSerialised);
-        return;
-    case CartType::job:
-        JobCartBlocController::addToCartV2(item, *cartPointer(cartType), commitFor(cartType), isSerialised);
-        return;
-    default:
+    // Scans go to the flows that sell at the counter.
+    if (!cartFlow(cartType).sells) {
         toast(QString::fromLatin1(cart_text::kUnrecognizedCartType));
         return;
     }
+    cart_lines::addToCartV2(cartFlow(cartType).lines, item, *cartPointer(cartType), commitFor(cartType), isSerialised);
 }
 
 void CartBloc::removeFromCart(const CartItemModel &item, CartType cartType, bool quantityOverRight)
 {
     if (!_canGoForward(item, quantityOverRight))
         return;
-    // Held for the whole operation: the commit replaces the stream's value while the controller still reads it.
+    // Held for the whole operation: the commit replaces the stream's value while the line rules still read it.
     const std::shared_ptr<const CartModel> held = cartPointer(cartType);
     const CartModel &cart = *held;
-    const auto commit = commitFor(cartType);
-    switch (cartType) {
-    case CartType::guest_sales:
-        GuestSalesCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::guest_sales_return:
-        GuestSalesReturnCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::sales:
-        SalesCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::sales_return:
-        SalesReturnCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::customer_purchase:
-        CustomerPurchaseCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::customer_purchase_return:
-        CustomerPurchaseReturnCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::purchase:
-        PurchaseCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::purchase_return:
-        PurchaseReturnCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::buyback:
-        BuybackCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::saleback:
-        SalebackCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    case CartType::job:
-        JobCartBlocController::removeFromCart(item, cart, commit, quantityOverRight);
-        return;
-    }
+    cart_lines::removeFromCart(cartFlow(cartType).lines, item, cart, commitFor(cartType), quantityOverRight);
 }
 
 } // namespace pos

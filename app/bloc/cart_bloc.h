@@ -1,8 +1,9 @@
 #pragma once
 
 // The one owner of every live cart. Each of the eleven flows keeps its current cart on a stream; an operation reads
-// the flow's cart, lets the flow's controller build the next one and publishes it through the flow's commit, which
-// for the two sales flows first runs the automatic-offer pass. Screens show a cart by listening to its stream.
+// the flow's cart, runs the rule its flow's row names (bloc/cart_flow.h) to build the next one and publishes it
+// through the commit, which for the flows with automatic offers first runs the offer pass. Screens show a cart by
+// listening to its stream.
 
 #include "model/cart.h"
 #include "model/product/offer.h"
@@ -19,6 +20,7 @@
 
 #include <QCoroTask>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +29,6 @@
 namespace pos {
 
 class CustomerModel;
-struct CartLineRules;
 
 // A cart handed to an operation that does not serve its flow.
 class CartTypeNotIntegrated : public std::runtime_error
@@ -57,17 +58,20 @@ public:
     // flows' source invoices are reset. The store's offers are fetched afterwards, without waiting.
     QCoro::Task<void> initAllCarts(QString staffId, QString storeId, QString terminalId);
 
-    ValueStreamView<CartModel> guestSalesCart() const { return m_guestSalesCart.view(); }
-    ValueStreamView<CartModel> guestSalesReturnCart() const { return m_guestSalesReturnCart.view(); }
-    ValueStreamView<CartModel> salesCart() const { return m_salesCart.view(); }
-    ValueStreamView<CartModel> salesReturnCart() const { return m_salesReturnCart.view(); }
-    ValueStreamView<CartModel> customerPurchaseCart() const { return m_customerPurchaseCart.view(); }
-    ValueStreamView<CartModel> customerPurchaseReturnCart() const { return m_customerPurchaseReturnCart.view(); }
-    ValueStreamView<CartModel> purchaseCart() const { return m_purchaseCart.view(); }
-    ValueStreamView<CartModel> purchaseReturnCart() const { return m_purchaseReturnCart.view(); }
-    ValueStreamView<CartModel> buybackCart() const { return m_buybackCart.view(); }
-    ValueStreamView<CartModel> salebackCart() const { return m_salebackCart.view(); }
-    ValueStreamView<CartModel> jobCart() const { return m_jobCart.view(); }
+    ValueStreamView<CartModel> guestSalesCart() const { return cartStream(CartType::guest_sales); }
+    ValueStreamView<CartModel> guestSalesReturnCart() const { return cartStream(CartType::guest_sales_return); }
+    ValueStreamView<CartModel> salesCart() const { return cartStream(CartType::sales); }
+    ValueStreamView<CartModel> salesReturnCart() const { return cartStream(CartType::sales_return); }
+    ValueStreamView<CartModel> customerPurchaseCart() const { return cartStream(CartType::customer_purchase); }
+    ValueStreamView<CartModel> customerPurchaseReturnCart() const
+    {
+        return cartStream(CartType::customer_purchase_return);
+    }
+    ValueStreamView<CartModel> purchaseCart() const { return cartStream(CartType::purchase); }
+    ValueStreamView<CartModel> purchaseReturnCart() const { return cartStream(CartType::purchase_return); }
+    ValueStreamView<CartModel> buybackCart() const { return cartStream(CartType::buyback); }
+    ValueStreamView<CartModel> salebackCart() const { return cartStream(CartType::saleback); }
+    ValueStreamView<CartModel> jobCart() const { return cartStream(CartType::job); }
     // The stream of a flow, by its CartType.
     ValueStreamView<CartModel> cartStream(CartType type) const { return stream(type).view(); }
     // The flow's current cart; throws StreamHasNoValue before the first initAllCarts.
@@ -143,7 +147,7 @@ public:
     // ---- Payment entries, totals and balance, buyback and saleback rules ----
 
     // Payment entries: one amount per payment-method name, kept in the order the names were first added. Add and
-    // remove go through the flow's controller and commit the flow's cart; amounts are stored as given.
+    // remove follow the flow's line rules and commit the flow's cart; amounts are stored as given.
     void addPaymentMethord(const CartModel &cart, CartType cartType, const QString &name, double amount);
     // "Selected payment not found" when the name has no entry; a job's deposits stay.
     void removePaymentMethord(const CartModel &cart, CartType cartType, const QString &name);
@@ -281,7 +285,9 @@ public:
     // The products' own discounts of a sales or walk-in sales cart, as one sum.
     static double calculateProductDiscount(const CartModel &cart);
 
-    // Return rules. The purchase returns' source invoice travels in the cart.
+    // Return rules. The document a return flow returns, as its row says where it is held; none for other flows.
+    std::optional<SalesModelAPI> sourceInvoice(CartType cartType) const;
+    // The purchase returns' source invoice travels in the cart.
     std::optional<SalesModelAPI> getSalesModelApiPurchaseReturnCart() const;
     std::optional<SalesModelAPI> getSalesModelApiCustomerPurchaseReturnCart() const;
     // Whether one more unit of the sold (purchased) line may go into the return cart; refusals are error toasts.
@@ -304,9 +310,17 @@ public:
     // What settles a sales return: positive is owed to the customer, negative collected (the subtotal for other
     // flows).
     double getSalesReturnNetAmount(const CartModel &cart, CartType cartType) const;
-    // |net amount| less the magnitudes of the payment entries.
+    // |net amount| less the magnitudes of the payment entries (0 for a flow that is no sales return).
+    double calculateBalanceToPayForSalesReturn(const CartModel &cart, CartType cartType) const;
     double calculateBalanceToPayOnlyForSalesReturn(const CartModel &cart) const;
     double calculateBalanceToPayOnlyForGuestSalesReturn(const CartModel &cart) const;
+
+    // Clearing any flow by its row: a fresh cart that drops the party, or (the flows that have one) the
+    // party-keeping clear. The named clears below are these for one flow each.
+    void clearCartDroppingParty(CartType cartType, const StaffModel &staff, const class StoreModel &store,
+                                const TerminalModel &terminal);
+    void clearCartKeepingParty(CartType cartType, const CartModel &cart, const StaffModel &staff,
+                               const StoreModel &store, const TerminalModel &terminal);
 
     // Clearing. The party-dropping clears give the flow a fresh cart for the staff member, store and terminal; the
     // party-keeping ones keep the party and a few header fields of the given cart. The sales flows also reset their
@@ -365,20 +379,10 @@ private:
     static CartModel _getInitCartModel(InvoiceType type, const QString &staffId, const QString &storeId,
                                        const QString &terminalId);
     static bool _canGoForward(const CartItemModel &item, bool quantityOverRight);
-    static const CartLineRules &lineRulesFor(CartType cartType);
 
-    // The commit functions the controllers are handed.
-    void _changeGuestSalesCart(CartModel cart, bool skipAutoOffer);
-    void _changeGuestSalesReturnCart(CartModel cart);
-    void _changeSalesCart(CartModel cart, bool skipAutoOffer = false);
-    void _changeSalesReturnCart(CartModel cart);
-    void _changeCustomerPurchaseCart(CartModel cart);
-    void _changeCustomerPurchaseReturnCart(CartModel cart);
-    void _changePurchaseCart(CartModel cart);
-    void _changePurchaseReturnCart(CartModel cart);
-    void _changeBuybackCart(CartModel cart);
-    void _changeSalebackCart(CartModel cart);
-    void _changeJobCart(CartModel cart);
+    // The flow's commit, which the line, entry, party and clear operations hand their next cart to: the flows with
+    // automatic offers run the offer pass first, unless `skipAutoOffer`.
+    void commit(CartType type, CartModel cart, bool skipAutoOffer = false);
     std::function<void(CartModel)> commitFor(CartType type);
 
     // The automatic-offer pass: the cart to publish for the flow, with the offers that now apply to it.
@@ -386,17 +390,8 @@ private:
     CartModel withManualOffers(const CartModel &cart, const QList<OfferModel> &selected);
     const CustomerModel *activeCustomer() const;
 
-    ValueStream<CartModel> m_guestSalesCart;
-    ValueStream<CartModel> m_guestSalesReturnCart;
-    ValueStream<CartModel> m_salesCart;
-    ValueStream<CartModel> m_jobCart;
-    ValueStream<CartModel> m_purchaseCart;
-    ValueStream<CartModel> m_salesReturnCart;
-    ValueStream<CartModel> m_purchaseReturnCart;
-    ValueStream<CartModel> m_customerPurchaseCart;
-    ValueStream<CartModel> m_customerPurchaseReturnCart;
-    ValueStream<CartModel> m_buybackCart;
-    ValueStream<CartModel> m_salebackCart;
+    // The live carts, by CartType.
+    std::array<ValueStream<CartModel>, enumCount<CartType>()> m_carts;
     ValueStream<std::optional<ProductModel>> m_productBuyInEnquire;
     ValueStream<std::optional<SalesModelAPI>> m_salesModelApiSalesReturnCart;
     ValueStream<std::optional<SalesModelAPI>> m_salesModelApiGuestSalesReturnCart;
@@ -428,6 +423,8 @@ private:
     // The source invoice of a sales-return flow, none when it cannot be read.
     std::optional<SalesModelAPI> _getSalesModelApiFromSharedPref() const;
     std::optional<SalesModelAPI> _getGuestSalesModelApiFromSharedPref() const;
+    // The returned sale's discount carried onto the whole return cart of a sales-return flow.
+    double carriedReturnDiscount(const CartModel &cart, CartType cartType) const;
 };
 
 } // namespace pos

@@ -4,7 +4,6 @@
 #include "bloc/cart_bloc.h"
 
 #include "bloc/cart_controllers/cart_buyback_rules.h"
-#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
 #include "model/buyback_pledge.h"
 #include "util/clock.h"
 #include "util/day_texts.h"
@@ -173,26 +172,6 @@ bool CartBloc::canReturnThisBuyback(const CartModel &cart, const PurchaseModel &
         return true;
     toast(QString::fromLatin1(cart_buyback::kMaximumInCart));
     return false;
-}
-
-void SalebackCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
-                                                const FeeOrDiscountModel &entry)
-{
-    CartModel next = cart;
-    next.feeOrDiscount.removeIf(
-        [&entry](const FeeOrDiscountModel &held) { return held.discountType == entry.discountType; });
-    next.feeOrDiscount.append(entry);
-    next.location = QStringLiteral("inStore");
-    next.channel = QStringLiteral("direct");
-    next.appliedOffers.reset();
-    next.couponCodes.clear();
-    next.invoiceData.reset();
-    next.jobData.reset();
-    next.customerData.reset();
-    next.supplierData.reset();
-    next.staffData.reset();
-    next.terminalData.reset();
-    commit(std::move(next));
 }
 
 } // namespace pos

@@ -5,15 +5,7 @@
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_bloc_checkout.h"
 
-#include "bloc/cart_controllers/buyback_cart_bloc_controller.h"
-#include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
-#include "bloc/cart_controllers/customer_purchase_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/job_cart_bloc_controller.h"
-#include "bloc/cart_controllers/purchase_cart_bloc_controller.h"
-#include "bloc/cart_controllers/purchase_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
+#include "bloc/cart_flow_rules.h"
 #include "model/store.h"
 #include "provider/authentication.h"
 #include "util/clock.h"
@@ -36,119 +28,33 @@ CartModel emptyCart(InvoiceType type, const StaffModel &staff, const StoreModel 
     return cart;
 }
 
-// What a party-keeping clear takes over from the held cart besides the party.
-enum Kept { party = 0, invoice = 1, locationAndChannel = 2, customerRecord = 4 };
-
-CartModel emptiedKeeping(const CartModel &cart, InvoiceType type, int kept, const StaffModel &staff,
-                         const StoreModel &store, const TerminalModel &terminal)
+CartModel emptiedKeepingHeader(const CartFlow &flow, const CartModel &cart, const StaffModel &staff,
+                               const StoreModel &store, const TerminalModel &terminal)
 {
-    CartModel next = emptyCart(type, staff, store, terminal);
-    next.customer = cart.customer;
-    next.supplier = cart.supplier;
+    CartModel next = emptyCart(flow.invoiceType(), staff, store, terminal);
+    // Customer flows keep no supplier and supplier flows no customer.
+    if (flow.party == CartFlow::Party::supplier)
+        next.supplier = cart.supplier;
+    else
+        next.customer = cart.customer;
     next.reference = cart.reference;
     next.notes = cart.notes;
-    if (kept & invoice)
+    if (flow.clearKeeps & CartFlow::keepsInvoice)
         next.invoice = cart.invoice;
-    if (kept & locationAndChannel) {
+    if (flow.clearKeeps & CartFlow::keepsLocationAndChannel) {
         next.location = cart.location;
         next.channel = cart.channel;
     }
-    if (kept & customerRecord)
+    if (flow.clearKeeps & CartFlow::keepsCustomerRecord)
         next.customerData = cart.customerData;
     return next;
 }
 
-// Customer flows keep no supplier and supplier flows no customer.
-CartModel emptiedForCustomer(const CartModel &cart, InvoiceType type, int kept, const StaffModel &staff,
-                             const StoreModel &store, const TerminalModel &terminal)
+// The job stays as it is on the server (id, creation, parties, records); only what the cashier put on it goes,
+// except the deposits already taken for the job.
+CartModel emptiedJob(const CartModel &cart, const StaffModel &staff, const StoreModel &store,
+                     const TerminalModel &terminal)
 {
-    CartModel next = emptiedKeeping(cart, type, kept, staff, store, terminal);
-    next.supplier.reset();
-    return next;
-}
-
-CartModel emptiedForSupplier(const CartModel &cart, InvoiceType type, int kept, const StaffModel &staff,
-                             const StoreModel &store, const TerminalModel &terminal)
-{
-    CartModel next = emptiedKeeping(cart, type, kept, staff, store, terminal);
-    next.customer.reset();
-    return next;
-}
-
-} // namespace
-
-// ---- Controllers ----
-
-void SalesCartBlocController::clearSalesCartWithoutCustomerDrop(const CartModel &cart, const CartCommit &commit,
-                                                                const StaffModel &staff, const StoreModel &store,
-                                                                const TerminalModel &terminal)
-{
-    commit(emptiedForCustomer(cart, InvoiceType::Sales, locationAndChannel | customerRecord, staff, store, terminal));
-}
-
-void SalesReturnCartBlocController::clearSalesReturnCartWithoutCustomerDrop(const CartModel &cart,
-                                                                            const CartCommit &commit,
-                                                                            const StaffModel &staff,
-                                                                            const StoreModel &store,
-                                                                            const TerminalModel &terminal)
-{
-    commit(emptiedForCustomer(cart, InvoiceType::SalesReturn, invoice, staff, store, terminal));
-}
-
-void CustomerPurchaseCartBlocController::clearPurchaseCartWithoutCustomerDrop(const CartModel &cart,
-                                                                              const CartCommit &commit,
-                                                                              const StaffModel &staff,
-                                                                              const StoreModel &store,
-                                                                              const TerminalModel &terminal)
-{
-    commit(emptiedForCustomer(cart, InvoiceType::PurchaseCustomer, party, staff, store, terminal));
-}
-
-void CustomerPurchaseReturnCartBlocController::clearPurchaseReturnCartWithoutCustomerDrop(const CartModel &cart,
-                                                                                          const CartCommit &commit,
-                                                                                          const StaffModel &staff,
-                                                                                          const StoreModel &store,
-                                                                                          const TerminalModel &terminal)
-{
-    commit(emptiedForCustomer(cart, InvoiceType::PurchaseCustomerReturn, invoice, staff, store, terminal));
-}
-
-void PurchaseCartBlocController::clearPurchaseCartWithoutSupplierDrop(const CartModel &cart, const CartCommit &commit,
-                                                                      const StaffModel &staff, const StoreModel &store,
-                                                                      const TerminalModel &terminal)
-{
-    commit(emptiedForSupplier(cart, InvoiceType::Purchase, party, staff, store, terminal));
-}
-
-void PurchaseReturnCartBlocController::clearPurchaseReturnCartWithoutSupplierDrop(const CartModel &cart,
-                                                                                  const CartCommit &commit,
-                                                                                  const StaffModel &staff,
-                                                                                  const StoreModel &store,
-                                                                                  const TerminalModel &terminal)
-{
-    commit(emptiedForSupplier(cart, InvoiceType::PurchaseReturn, invoice, staff, store, terminal));
-}
-
-void BuybackCartBlocController::clearBuybackCartWithoutCustomerDrop(const CartModel &cart, const CartCommit &commit,
-                                                                    const StaffModel &staff, const StoreModel &store,
-                                                                    const TerminalModel &terminal)
-{
-    commit(emptiedForCustomer(cart, InvoiceType::BuyBackPurchase, party, staff, store, terminal));
-}
-
-void SalebackCartBlocController::clearSalebackCartWithoutCustomerDrop(const CartModel &cart, const CartCommit &commit,
-                                                                      const StaffModel &staff, const StoreModel &store,
-                                                                      const TerminalModel &terminal)
-{
-    commit(emptiedForCustomer(cart, InvoiceType::BuyBackSales, invoice, staff, store, terminal));
-}
-
-void JobCartBlocController::clearJobCartWithoutCustomerDrop(const CartModel &cart, const CartCommit &commit,
-                                                            const StaffModel &staff, const StoreModel &store,
-                                                            const TerminalModel &terminal)
-{
-    // The job stays as it is on the server (id, creation, parties, records); only what the cashier put on it goes,
-    // except the deposits already taken for the job.
     CartModel next;
     next.id = cart.id;
     next.type = cart.type;
@@ -177,160 +83,184 @@ void JobCartBlocController::clearJobCartWithoutCustomerDrop(const CartModel &car
         if (name.toLower().contains(QStringLiteral("deposit")))
             next.paymentMethods.insert(name, amount);
     }
-    commit(std::move(next));
+    return next;
+}
+
+} // namespace
+
+CartModel cart_flow_rules::emptiedKeepingParty(const CartFlow &flow, const CartModel &cart, const StaffModel &staff,
+                                               const StoreModel &store, const TerminalModel &terminal)
+{
+    switch (flow.keepingClear) {
+    case CartFlow::KeepingClear::header:
+        return emptiedKeepingHeader(flow, cart, staff, store, terminal);
+    case CartFlow::KeepingClear::job:
+        return emptiedJob(cart, staff, store, terminal);
+    case CartFlow::KeepingClear::none:
+        break;
+    }
+    throw CartTypeNotIntegrated(flow.type);
 }
 
 // ---- CartBloc ----
 
+void CartBloc::clearCartDroppingParty(CartType cartType, const StaffModel &staff, const StoreModel &store,
+                                      const TerminalModel &terminal)
+{
+    const CartFlow &flow = cartFlow(cartType);
+    if (flow.takesAutoOffer) {
+        clearAppliedOffers();
+        m_appliedCouponCodes.add(QStringList{});
+        clearSuppressedOffers();
+        // Not awaited: the fetch runs the offer pass again on both sales carts when the offers arrive.
+        auto fetching = fetchOfferActiveOffers(store.id);
+        Q_UNUSED(fetching);
+    }
+    // A sync still open must not bring the cleared cart back.
+    if (flow.syncsWithServer)
+        ++m_jobSyncSequence;
+    commit(cartType, _getInitCartModel(flow.invoiceType(), staff.id, store.id, terminal.id));
+}
+
+void CartBloc::clearCartKeepingParty(CartType cartType, const CartModel &cart, const StaffModel &staff,
+                                     const StoreModel &store, const TerminalModel &terminal)
+{
+    const CartFlow &flow = cartFlow(cartType);
+    // Built first: a flow without a party-keeping clear is refused before anything changes.
+    CartModel next = cart_flow_rules::emptiedKeepingParty(flow, cart, staff, store, terminal);
+    if (flow.takesAutoOffer) {
+        clearAppliedOffers();
+        m_appliedCouponCodes.add(QStringList{});
+        clearSuppressedOffers();
+    }
+    if (flow.syncsWithServer)
+        ++m_jobSyncSequence;
+    commit(cartType, std::move(next));
+}
+
 void CartBloc::clearGuestSalesCart(const StaffModel &staff, const StoreModel &store, const TerminalModel &terminal)
 {
-    clearAppliedOffers();
-    m_appliedCouponCodes.add(QStringList{});
-    clearSuppressedOffers();
-    // Not awaited: the fetch runs the offer pass again on both sales carts when the offers arrive.
-    auto fetching = fetchOfferActiveOffers(store.id);
-    Q_UNUSED(fetching);
-    _changeGuestSalesCart(_getInitCartModel(InvoiceType::Sales, staff.id, store.id, terminal.id), false);
+    clearCartDroppingParty(CartType::guest_sales, staff, store, terminal);
 }
 
 void CartBloc::clearGuestSalesReturnCart(const StaffModel &staff, const StoreModel &store,
                                          const TerminalModel &terminal)
 {
-    _changeGuestSalesReturnCart(_getInitCartModel(InvoiceType::SalesReturn, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::guest_sales_return, staff, store, terminal);
 }
 
 void CartBloc::clearSalesCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                               const TerminalModel &terminal)
 {
-    clearAppliedOffers();
-    m_appliedCouponCodes.add(QStringList{});
-    clearSuppressedOffers();
-    auto fetching = fetchOfferActiveOffers(store.id);
-    Q_UNUSED(fetching);
-    _changeSalesCart(_getInitCartModel(InvoiceType::Sales, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::sales, staff, store, terminal);
 }
 
 void CartBloc::clearSalesCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                  const StoreModel &store, const TerminalModel &terminal)
 {
-    clearAppliedOffers();
-    m_appliedCouponCodes.add(QStringList{});
-    clearSuppressedOffers();
-    SalesCartBlocController::clearSalesCartWithoutCustomerDrop(cart, commitFor(CartType::sales), staff, store,
-                                                               terminal);
+    clearCartKeepingParty(CartType::sales, cart, staff, store, terminal);
 }
 
 void CartBloc::clearSalesReturnCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                                     const TerminalModel &terminal)
 {
-    _changeSalesReturnCart(_getInitCartModel(InvoiceType::SalesReturn, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::sales_return, staff, store, terminal);
 }
 
 void CartBloc::clearSalesReturnCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                        const StoreModel &store, const TerminalModel &terminal)
 {
-    SalesReturnCartBlocController::clearSalesReturnCartWithoutCustomerDrop(cart, commitFor(CartType::sales_return),
-                                                                           staff, store, terminal);
+    clearCartKeepingParty(CartType::sales_return, cart, staff, store, terminal);
 }
 
 void CartBloc::clearPurchaseCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                                  const TerminalModel &terminal)
 {
-    _changeCustomerPurchaseCart(_getInitCartModel(InvoiceType::PurchaseCustomer, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::customer_purchase, staff, store, terminal);
 }
 
 void CartBloc::clearPurchaseCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                     const StoreModel &store, const TerminalModel &terminal)
 {
-    CustomerPurchaseCartBlocController::clearPurchaseCartWithoutCustomerDrop(
-        cart, commitFor(CartType::customer_purchase), staff, store, terminal);
+    clearCartKeepingParty(CartType::customer_purchase, cart, staff, store, terminal);
 }
 
 void CartBloc::clearCustomerPurchaseReturnCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                                                const TerminalModel &terminal)
 {
-    _changeCustomerPurchaseReturnCart(
-        _getInitCartModel(InvoiceType::PurchaseCustomerReturn, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::customer_purchase_return, staff, store, terminal);
 }
 
 void CartBloc::clearCustomerPurchaseReturnCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                                   const StoreModel &store,
                                                                   const TerminalModel &terminal)
 {
-    CustomerPurchaseReturnCartBlocController::clearPurchaseReturnCartWithoutCustomerDrop(
-        cart, commitFor(CartType::customer_purchase_return), staff, store, terminal);
+    clearCartKeepingParty(CartType::customer_purchase_return, cart, staff, store, terminal);
 }
 
 void CartBloc::clearPurchaseCartWithSupplierDrop(const StaffModel &staff, const StoreModel &store,
                                                  const TerminalModel &terminal)
 {
-    _changePurchaseCart(_getInitCartModel(InvoiceType::Purchase, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::purchase, staff, store, terminal);
 }
 
 void CartBloc::clearPurchaseCartWithoutSupplierDrop(const CartModel &cart, const StaffModel &staff,
                                                     const StoreModel &store, const TerminalModel &terminal)
 {
-    PurchaseCartBlocController::clearPurchaseCartWithoutSupplierDrop(cart, commitFor(CartType::purchase), staff, store,
-                                                                     terminal);
+    clearCartKeepingParty(CartType::purchase, cart, staff, store, terminal);
 }
 
 void CartBloc::clearPurchaseReturnCartWithSupplierDrop(const StaffModel &staff, const StoreModel &store,
                                                        const TerminalModel &terminal)
 {
-    _changePurchaseReturnCart(_getInitCartModel(InvoiceType::PurchaseReturn, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::purchase_return, staff, store, terminal);
 }
 
 void CartBloc::clearPurchaseReturnCartWithoutSupplierDrop(const CartModel &cart, const StaffModel &staff,
                                                           const StoreModel &store, const TerminalModel &terminal)
 {
-    PurchaseReturnCartBlocController::clearPurchaseReturnCartWithoutSupplierDrop(
-        cart, commitFor(CartType::purchase_return), staff, store, terminal);
+    clearCartKeepingParty(CartType::purchase_return, cart, staff, store, terminal);
 }
 
 void CartBloc::clearBuybackCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                                 const TerminalModel &terminal)
 {
-    _changeBuybackCart(_getInitCartModel(InvoiceType::BuyBackPurchase, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::buyback, staff, store, terminal);
 }
 
 void CartBloc::clearBuybackCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                    const StoreModel &store, const TerminalModel &terminal)
 {
-    BuybackCartBlocController::clearBuybackCartWithoutCustomerDrop(cart, commitFor(CartType::buyback), staff, store,
-                                                                   terminal);
+    clearCartKeepingParty(CartType::buyback, cart, staff, store, terminal);
 }
 
 void CartBloc::clearSalebackCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                                  const TerminalModel &terminal)
 {
-    _changeSalebackCart(_getInitCartModel(InvoiceType::BuyBackSales, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::saleback, staff, store, terminal);
 }
 
 void CartBloc::clearSalebackCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff,
                                                     const StoreModel &store, const TerminalModel &terminal)
 {
-    SalebackCartBlocController::clearSalebackCartWithoutCustomerDrop(cart, commitFor(CartType::saleback), staff, store,
-                                                                     terminal);
+    clearCartKeepingParty(CartType::saleback, cart, staff, store, terminal);
 }
 
 void CartBloc::clearJobCartWithCustomerDrop(const StaffModel &staff, const StoreModel &store,
                                             const TerminalModel &terminal)
 {
-    // A sync still open must not bring the cleared job back.
-    ++m_jobSyncSequence;
-    _changeJobCart(_getInitCartModel(InvoiceType::Service, staff.id, store.id, terminal.id));
+    clearCartDroppingParty(CartType::job, staff, store, terminal);
 }
 
 void CartBloc::clearJobCartWithoutCustomerDrop(const CartModel &cart, const StaffModel &staff, const StoreModel &store,
                                                const TerminalModel &terminal)
 {
-    ++m_jobSyncSequence;
-    JobCartBlocController::clearJobCartWithoutCustomerDrop(cart, commitFor(CartType::job), staff, store, terminal);
+    clearCartKeepingParty(CartType::job, cart, staff, store, terminal);
 }
 
 void emptyPostedCart(CartBloc &cartBloc, CartType cartType, const AuthenticationProvider *session)
 {
-    if (cartType == CartType::saleback)
+    if (!cartFlow(cartType).emptiedOnPost)
         return;
     // Without its staff member, store or terminal (a log-out while the post was out) the new empty cart takes the
     // ids of the cart it replaces: the posted cart goes whoever is logged in now.
@@ -351,40 +281,7 @@ void emptyPostedCart(CartBloc &cartBloc, CartType cartType, const Authentication
     else if (posted)
         terminal.id = posted->terminal;
     cartBloc.changeAppliedCouponCodes()(QStringList());
-    switch (cartType) {
-    case CartType::guest_sales:
-        cartBloc.clearGuestSalesCart(staff, store, terminal);
-        break;
-    case CartType::guest_sales_return:
-        cartBloc.clearGuestSalesReturnCart(staff, store, terminal);
-        break;
-    case CartType::sales:
-        cartBloc.clearSalesCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::sales_return:
-        cartBloc.clearSalesReturnCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::customer_purchase:
-        cartBloc.clearPurchaseCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::customer_purchase_return:
-        cartBloc.clearCustomerPurchaseReturnCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::purchase:
-        cartBloc.clearPurchaseCartWithSupplierDrop(staff, store, terminal);
-        break;
-    case CartType::purchase_return:
-        cartBloc.clearPurchaseReturnCartWithSupplierDrop(staff, store, terminal);
-        break;
-    case CartType::buyback:
-        cartBloc.clearBuybackCartWithCustomerDrop(staff, store, terminal);
-        break;
-    case CartType::saleback:
-        break;
-    case CartType::job:
-        cartBloc.clearJobCartWithCustomerDrop(staff, store, terminal);
-        break;
-    }
+    cartBloc.clearCartDroppingParty(cartType, staff, store, terminal);
 }
 
 } // namespace pos

@@ -4,12 +4,7 @@
 #include "bloc/cart_bloc.h"
 
 #include "bloc/cart_controllers/cart_totals_rules.h"
-#include "bloc/cart_controllers/guest_sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/guest_sales_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/job_cart_bloc_controller.h"
-#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
+#include "bloc/cart_flow_rules.h"
 #include "util/toast.h"
 
 #include <algorithm>
@@ -22,24 +17,18 @@ namespace {
 constexpr char kFeeAdded[] = "Fee added successfully";
 constexpr char kDiscountAdded[] = "Discount added successfully";
 
-// Which header fields the next cart of an entry change keeps, by flow family.
-enum class EntryFlow {
-    sales,       // location and channel kept, populated records dropped
-    salesReturn, // back in store, populated records dropped
-    job          // everything kept
-};
-
-CartModel withEntries(const CartModel &cart, QList<FeeOrDiscountModel> entries, EntryFlow flow)
+// The next cart of an entry change: its header as the flow's line rules keep it after an addition.
+CartModel withEntries(const CartModel &cart, QList<FeeOrDiscountModel> entries, const CartFlow &flow)
 {
     CartModel next = cart;
     next.feeOrDiscount = std::move(entries);
     next.couponCodes.clear();
     next.appliedOffers.reset();
-    if (flow == EntryFlow::salesReturn) {
+    if (!flow.lines.keepsLocationAndChannel) {
         next.location = QStringLiteral("inStore");
         next.channel = QStringLiteral("direct");
     }
-    if (flow != EntryFlow::job) {
+    if (!flow.lines.additionKeepsPopulatedRecords) {
         next.invoiceData.reset();
         next.jobData.reset();
         next.customerData.reset();
@@ -61,182 +50,47 @@ QList<FeeOrDiscountModel> withoutKind(const QList<FeeOrDiscountModel> &entries, 
     return kept;
 }
 
-void addEntry(const CartModel &cart, const CartCommit &commit, const FeeOrDiscountModel &entry, EntryFlow flow,
-              bool showToast)
+} // namespace
+
+void cart_flow_rules::addEntry(const CartFlow &flow, const CartModel &cart, const CartCommit &commit,
+                               const FeeOrDiscountModel &entry, bool showToast)
 {
     QList<FeeOrDiscountModel> entries = withoutKind(cart.feeOrDiscount, entry.discountType);
     entries.append(entry);
     commit(withEntries(cart, std::move(entries), flow));
-    if (showToast) {
+    const bool confirm = flow.entryToast == CartFlow::EntryToast::always ||
+                         (flow.entryToast == CartFlow::EntryToast::whenAsked && showToast);
+    if (confirm)
         toast(QString::fromLatin1(entry.discountType == DiscountFeeType::fee ? kFeeAdded : kDiscountAdded), 3, true);
-    }
 }
 
-void removeKind(const CartModel &cart, const CartCommit &commit, DiscountFeeType kind, EntryFlow flow)
+void cart_flow_rules::removeEntries(const CartFlow &flow, const CartModel &cart, const CartCommit &commit,
+                                    DiscountFeeType kind)
 {
     commit(withEntries(cart, withoutKind(cart.feeOrDiscount, kind), flow));
-}
-
-} // namespace
-
-// ---- Controllers ----
-
-void GuestSalesCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
-                                                  const FeeOrDiscountModel &entry)
-{
-    addEntry(cart, commit, entry, EntryFlow::sales, true);
-}
-
-void SalesCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
-                                             const FeeOrDiscountModel &entry)
-{
-    addEntry(cart, commit, entry, EntryFlow::sales, true);
-}
-
-void JobCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
-                                           const FeeOrDiscountModel &entry)
-{
-    addEntry(cart, commit, entry, EntryFlow::job, true);
-}
-
-void GuestSalesReturnCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
-                                                        const FeeOrDiscountModel &entry, bool showToast)
-{
-    addEntry(cart, commit, entry, EntryFlow::salesReturn, showToast);
-}
-
-void SalesReturnCartBlocController::addDiscountFee(const CartModel &cart, const CartCommit &commit,
-                                                   const FeeOrDiscountModel &entry, bool showToast)
-{
-    addEntry(cart, commit, entry, EntryFlow::salesReturn, showToast);
-}
-
-void GuestSalesCartBlocController::removeAllDiscounts(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::discount, EntryFlow::sales);
-}
-
-void GuestSalesCartBlocController::removeAllFees(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::fee, EntryFlow::sales);
-}
-
-void SalesCartBlocController::removeAllDiscounts(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::discount, EntryFlow::sales);
-}
-
-void SalesCartBlocController::removeAllFees(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::fee, EntryFlow::sales);
-}
-
-void GuestSalesReturnCartBlocController::removeAllDiscounts(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::discount, EntryFlow::salesReturn);
-}
-
-void GuestSalesReturnCartBlocController::removeAllFees(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::fee, EntryFlow::salesReturn);
-}
-
-void SalesReturnCartBlocController::removeAllDiscounts(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::discount, EntryFlow::salesReturn);
-}
-
-void SalesReturnCartBlocController::removeAllFees(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::fee, EntryFlow::salesReturn);
-}
-
-void JobCartBlocController::removeAllDiscounts(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::discount, EntryFlow::job);
-}
-
-void JobCartBlocController::removeAllFees(const CartModel &cart, const CartCommit &commit)
-{
-    removeKind(cart, commit, DiscountFeeType::fee, EntryFlow::job);
 }
 
 // ---- CartBloc ----
 
 void CartBloc::addDiscountFee(const CartModel &cart, CartType cartType, const FeeOrDiscountModel &entry, bool showToast)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        GuestSalesCartBlocController::addDiscountFee(cart, commitFor(cartType), entry);
-        return;
-    case CartType::guest_sales_return:
-        GuestSalesReturnCartBlocController::addDiscountFee(cart, commitFor(cartType), entry, showToast);
-        return;
-    case CartType::sales:
-        SalesCartBlocController::addDiscountFee(cart, commitFor(cartType), entry);
-        return;
-    case CartType::sales_return:
-        SalesReturnCartBlocController::addDiscountFee(cart, commitFor(cartType), entry, showToast);
-        return;
-    case CartType::saleback:
-        SalebackCartBlocController::addDiscountFee(cart, commitFor(cartType), entry);
-        return;
-    case CartType::job:
-        JobCartBlocController::addDiscountFee(cart, commitFor(cartType), entry);
-        return;
-    case CartType::customer_purchase:
-    case CartType::customer_purchase_return:
-    case CartType::purchase:
-    case CartType::purchase_return:
-    case CartType::buyback:
-        return;
-    }
+    const CartFlow &flow = cartFlow(cartType);
+    if (flow.takesEntries)
+        cart_flow_rules::addEntry(flow, cart, commitFor(cartType), entry, showToast);
 }
 
 void CartBloc::removeAllDiscount(CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        GuestSalesCartBlocController::removeAllDiscounts(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::guest_sales_return:
-        GuestSalesReturnCartBlocController::removeAllDiscounts(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::sales:
-        SalesCartBlocController::removeAllDiscounts(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::sales_return:
-        SalesReturnCartBlocController::removeAllDiscounts(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::job:
-        JobCartBlocController::removeAllDiscounts(*cartPointer(cartType), commitFor(cartType));
-        return;
-    default:
-        return;
-    }
+    const CartFlow &flow = cartFlow(cartType);
+    if (flow.charges != CartFlow::Charges::none)
+        cart_flow_rules::removeEntries(flow, *cartPointer(cartType), commitFor(cartType), DiscountFeeType::discount);
 }
 
 void CartBloc::removeAllFee(CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        GuestSalesCartBlocController::removeAllFees(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::guest_sales_return:
-        GuestSalesReturnCartBlocController::removeAllFees(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::sales:
-        SalesCartBlocController::removeAllFees(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::sales_return:
-        SalesReturnCartBlocController::removeAllFees(*cartPointer(cartType), commitFor(cartType));
-        return;
-    case CartType::job:
-        JobCartBlocController::removeAllFees(*cartPointer(cartType), commitFor(cartType));
-        return;
-    default:
-        return;
-    }
+    const CartFlow &flow = cartFlow(cartType);
+    if (flow.charges != CartFlow::Charges::none)
+        cart_flow_rules::removeEntries(flow, *cartPointer(cartType), commitFor(cartType), DiscountFeeType::fee);
 }
 
 bool CartBloc::canAddDiscount(const CartModel &cart, CartType cartType, const FeeOrDiscountModel &entry)
@@ -249,7 +103,7 @@ bool CartBloc::canAddDiscount(const CartModel &cart, CartType cartType, const Fe
     // What the sale comes to before the manual discount: the discount takes the place of any held one, but the
     // products' own discounts and the applied offers stay, and the total must not go below zero.
     double before = subtotal;
-    if (cartType == CartType::sales || cartType == CartType::guest_sales)
+    if (cartFlow(cartType).charges == CartFlow::Charges::entriesAndProductDiscount)
         before -= calculateProductDiscount(cart) + sumAppliedOffersAmount(cart);
     // Differences of sums carry rounding noise; a discount equal to the figure shown passes.
     constexpr double kTolerance = 1e-9;
@@ -259,16 +113,8 @@ bool CartBloc::canAddDiscount(const CartModel &cart, CartType cartType, const Fe
 double CartBloc::getDiscountBasedOnCartItemPriceWeightage(const CartItemModel &line, const CartModel &cart,
                                                           CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-    case CartType::guest_sales_return:
-    case CartType::sales:
-    case CartType::sales_return:
-    case CartType::job:
-        break;
-    default:
+    if (cartFlow(cartType).charges == CartFlow::Charges::none)
         return 0;
-    }
     const double subtotal = getCartSubTotal(cart, cartType);
     // Nothing to share a discount by.
     if (subtotal == 0 || !std::isfinite(subtotal))

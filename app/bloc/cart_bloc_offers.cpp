@@ -201,13 +201,13 @@ QCoro::Task<void> CartBloc::fetchOfferActiveOffers(QString storeId)
     m_activeOffersInStore.add(std::move(offers));
     // The carts as they are now, with the offers that have just arrived.
     try {
-        if (m_salesCart.hasValue())
-            _changeSalesCart(m_salesCart.value());
+        if (stream(CartType::sales).hasValue())
+            commit(CartType::sales, stream(CartType::sales).value());
     } catch (const std::exception &) {
     }
     try {
-        if (m_guestSalesCart.hasValue())
-            _changeGuestSalesCart(m_guestSalesCart.value(), false);
+        if (stream(CartType::guest_sales).hasValue())
+            commit(CartType::guest_sales, stream(CartType::guest_sales).value());
     } catch (const std::exception &) {
     }
 }

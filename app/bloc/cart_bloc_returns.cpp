@@ -4,8 +4,7 @@
 #include "bloc/cart_bloc.h"
 
 #include "bloc/cart_controllers/cart_return_rules.h"
-#include "bloc/cart_controllers/guest_sales_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
+#include "bloc/cart_flow.h"
 
 #include <cmath>
 
@@ -13,106 +12,41 @@ namespace pos {
 
 namespace {
 
-bool isSalesReturn(CartType cartType)
-{
-    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
-}
-
 // The discount of a sales return comes from the returned sale when its first entry says so.
 bool takesOriginalDiscount(const CartModel &cart)
 {
     return !cart.feeOrDiscount.isEmpty() && cart.feeOrDiscount.first().original;
 }
 
-cart_returns::UnitPrice unitPrice(const std::function<double(const CartItemModel &)> &getProductSellPrice)
-{
-    if (getProductSellPrice)
-        return getProductSellPrice;
-    return [](const CartItemModel &line) { return CartBloc::getProductSellPrice(line); };
-}
-
 } // namespace
-
-// ---- Controllers ----
-
-double SalesReturnCartBlocController::getTotalSalesReturnDiscountUsingSalesModelAPI(
-    const CartModel &cart, const std::optional<SalesModelAPI> &source,
-    const std::function<double(const CartItemModel &)> &getProductSellPrice)
-{
-    return cart_returns::carriedCartDiscount(cart, source, unitPrice(getProductSellPrice));
-}
-
-double SalesReturnCartBlocController::getSalesReturnSingleCartItemDiscountUsingSalesModelAPI(
-    const CartItemModel &line, const std::optional<SalesModelAPI> &source,
-    const std::function<double(const CartItemModel &)> &getProductSellPrice)
-{
-    return cart_returns::carriedLineDiscount(line, source, unitPrice(getProductSellPrice));
-}
-
-double SalesReturnCartBlocController::getTotalDiscountAppliedOnOriginalSales(const std::optional<SalesModelAPI> &source)
-{
-    return cart_returns::originalDiscount(source);
-}
-
-bool SalesReturnCartBlocController::hasReturnItems(const CartModel &cart)
-{
-    return cart_returns::hasReturnItems(cart);
-}
-
-double GuestSalesReturnCartBlocController::getTotalGuestSalesReturnDiscountUsingSalesModelAPI(
-    const CartModel &cart, const std::optional<SalesModelAPI> &source,
-    const std::function<double(const CartItemModel &)> &getProductSellPrice)
-{
-    return cart_returns::carriedCartDiscount(cart, source, unitPrice(getProductSellPrice));
-}
-
-double GuestSalesReturnCartBlocController::getGuestSalesReturnSingleCartItemDiscountUsingSalesModelAPI(
-    const CartItemModel &line, const std::optional<SalesModelAPI> &source,
-    const std::function<double(const CartItemModel &)> &getProductSellPrice)
-{
-    return cart_returns::carriedLineDiscount(line, source, unitPrice(getProductSellPrice));
-}
-
-double
-GuestSalesReturnCartBlocController::getTotalDiscountAppliedOnOriginalSales(const std::optional<SalesModelAPI> &source)
-{
-    return cart_returns::originalDiscount(source);
-}
-
-double GuestSalesReturnCartBlocController::getOriginalGuestSalesFixedDiscount(const SalesModelAPI &invoice)
-{
-    return cart_returns::originalFixedDiscount(invoice);
-}
-
-double GuestSalesReturnCartBlocController::getOriginalGuestSalesPercentageDiscount(const SalesModelAPI &invoice)
-{
-    return cart_returns::originalPercentageDiscount(invoice);
-}
-
-double GuestSalesReturnCartBlocController::getCartExchangeTotal(const CartModel &cart)
-{
-    return cart_returns::exchangeTotal(cart);
-}
-
-bool GuestSalesReturnCartBlocController::hasReturnItems(const CartModel &cart)
-{
-    return cart_returns::hasReturnItems(cart);
-}
 
 // ---- CartBloc ----
 
+std::optional<SalesModelAPI> CartBloc::sourceInvoice(CartType cartType) const
+{
+    switch (cartFlow(cartType).source) {
+    case CartFlow::SourceInvoice::none:
+        return std::nullopt;
+    case CartFlow::SourceInvoice::salesReturnStream:
+        return _getSalesModelApiFromSharedPref();
+    case CartFlow::SourceInvoice::guestSalesReturnStream:
+        return _getGuestSalesModelApiFromSharedPref();
+    case CartFlow::SourceInvoice::cart:
+        break;
+    }
+    if (!stream(cartType).hasValue())
+        return std::nullopt;
+    return stream(cartType).value().invoice;
+}
+
 std::optional<SalesModelAPI> CartBloc::getSalesModelApiPurchaseReturnCart() const
 {
-    if (!m_purchaseReturnCart.hasValue())
-        return std::nullopt;
-    return m_purchaseReturnCart.value().invoice;
+    return sourceInvoice(CartType::purchase_return);
 }
 
 std::optional<SalesModelAPI> CartBloc::getSalesModelApiCustomerPurchaseReturnCart() const
 {
-    if (!m_customerPurchaseReturnCart.hasValue())
-        return std::nullopt;
-    return m_customerPurchaseReturnCart.value().invoice;
+    return sourceInvoice(CartType::customer_purchase_return);
 }
 
 std::optional<SalesModelAPI> CartBloc::_getSalesModelApiFromSharedPref() const
@@ -151,80 +85,79 @@ bool CartBloc::collectPurchaseReturnNote(const CartModel &cart, const PurchaseMo
 
 std::optional<QString> CartBloc::validateSalesReturnCart(const CartModel &cart, CartType cartType)
 {
-    if (!isSalesReturn(cartType))
+    if (!cartFlow(cartType).isSalesReturn())
         return std::nullopt;
     return cart_returns::validateExchangeLines(cart);
 }
 
 double CartBloc::getCartExchangeTotal(const CartModel &cart, CartType cartType)
 {
-    if (!isSalesReturn(cartType))
+    if (!cartFlow(cartType).isSalesReturn())
         return 0;
-    return GuestSalesReturnCartBlocController::getCartExchangeTotal(cart);
+    return cart_returns::exchangeTotal(cart);
 }
 
 bool CartBloc::cartHasReturnItems(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::sales_return:
-        return SalesReturnCartBlocController::hasReturnItems(cart);
-    case CartType::guest_sales_return:
-        return GuestSalesReturnCartBlocController::hasReturnItems(cart);
-    default:
+    if (!cartFlow(cartType).isSalesReturn())
         return !cart.items.isEmpty();
-    }
+    return cart_returns::hasReturnItems(cart);
+}
+
+double CartBloc::carriedReturnDiscount(const CartModel &cart, CartType cartType) const
+{
+    return cart_returns::carriedCartDiscount(cart, sourceInvoice(cartType), &CartBloc::getProductSellPrice);
 }
 
 double CartBloc::getTotalSalesReturnDiscountUsingSalesModelAPI(const CartModel &cart) const
 {
-    return SalesReturnCartBlocController::getTotalSalesReturnDiscountUsingSalesModelAPI(
-        cart, _getSalesModelApiFromSharedPref(), &CartBloc::getProductSellPrice);
+    return carriedReturnDiscount(cart, CartType::sales_return);
 }
 
 double CartBloc::getTotalGuestSalesReturnDiscountUsingSalesModelAPI(const CartModel &cart) const
 {
-    return GuestSalesReturnCartBlocController::getTotalGuestSalesReturnDiscountUsingSalesModelAPI(
-        cart, _getGuestSalesModelApiFromSharedPref(), &CartBloc::getProductSellPrice);
+    return carriedReturnDiscount(cart, CartType::guest_sales_return);
 }
 
 double CartBloc::getSalesReturnSingleCartItemDiscountUsingSalesModelAPI(const CartItemModel &line) const
 {
-    return SalesReturnCartBlocController::getSalesReturnSingleCartItemDiscountUsingSalesModelAPI(
-        line, _getSalesModelApiFromSharedPref(), &CartBloc::getProductSellPrice);
+    return cart_returns::carriedLineDiscount(line, sourceInvoice(CartType::sales_return),
+                                             &CartBloc::getProductSellPrice);
 }
 
 double CartBloc::getGuestSalesReturnSingleCartItemDiscountUsingSalesModelAPI(const CartItemModel &line) const
 {
-    return GuestSalesReturnCartBlocController::getGuestSalesReturnSingleCartItemDiscountUsingSalesModelAPI(
-        line, _getGuestSalesModelApiFromSharedPref(), &CartBloc::getProductSellPrice);
+    return cart_returns::carriedLineDiscount(line, sourceInvoice(CartType::guest_sales_return),
+                                             &CartBloc::getProductSellPrice);
 }
 
 double CartBloc::getSalesReturnNetAmount(const CartModel &cart, CartType cartType) const
 {
-    if (!isSalesReturn(cartType))
+    if (!cartFlow(cartType).isSalesReturn())
         return getCartSubTotal(cart, cartType);
     const double subtotal = getCartSubTotal(cart, cartType);
     const double exchange = getCartExchangeTotal(cart, cartType);
     const double fee = getCartTotalFee(cart, cartType);
-    double discount = 0;
-    if (takesOriginalDiscount(cart)) {
-        discount = cartType == CartType::sales_return ? getTotalSalesReturnDiscountUsingSalesModelAPI(cart)
-                                                      : getTotalGuestSalesReturnDiscountUsingSalesModelAPI(cart);
-    } else {
-        discount = getCartTotalDiscount(cart, cartType);
-    }
+    const double discount =
+        takesOriginalDiscount(cart) ? carriedReturnDiscount(cart, cartType) : getCartTotalDiscount(cart, cartType);
     return ((subtotal - discount) - exchange) + fee;
+}
+
+double CartBloc::calculateBalanceToPayForSalesReturn(const CartModel &cart, CartType cartType) const
+{
+    if (!cartFlow(cartType).isSalesReturn())
+        return 0;
+    return std::abs(getSalesReturnNetAmount(cart, cartType)) - getTotalOfAllPaymentMethods(cart, true);
 }
 
 double CartBloc::calculateBalanceToPayOnlyForSalesReturn(const CartModel &cart) const
 {
-    return std::abs(getSalesReturnNetAmount(cart, CartType::sales_return)) - getTotalOfAllPaymentMethods(cart, true);
+    return calculateBalanceToPayForSalesReturn(cart, CartType::sales_return);
 }
 
 double CartBloc::calculateBalanceToPayOnlyForGuestSalesReturn(const CartModel &cart) const
 {
-    return std::abs(getSalesReturnNetAmount(cart, CartType::guest_sales_return)) -
-           getTotalOfAllPaymentMethods(cart, true);
+    return calculateBalanceToPayForSalesReturn(cart, CartType::guest_sales_return);
 }
 
 } // namespace pos

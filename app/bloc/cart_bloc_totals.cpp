@@ -5,228 +5,105 @@
 
 #include "bloc/cart_bloc_checkout.h"
 
-#include "bloc/cart_controllers/buyback_cart_bloc_controller.h"
 #include "bloc/cart_controllers/cart_totals_rules.h"
-#include "bloc/cart_controllers/customer_purchase_cart_bloc_controller.h"
-#include "bloc/cart_controllers/customer_purchase_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/guest_sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/guest_sales_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/job_cart_bloc_controller.h"
-#include "bloc/cart_controllers/purchase_cart_bloc_controller.h"
-#include "bloc/cart_controllers/purchase_return_cart_bloc_controller.h"
-#include "bloc/cart_controllers/saleback_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_cart_bloc_controller.h"
-#include "bloc/cart_controllers/sales_return_cart_bloc_controller.h"
+#include "bloc/cart_flow_rules.h"
 #include "model/store.h"
 #include "util/helper.h"
 #include "util/money.h"
 
 namespace pos {
 
-using cart_totals::LineValue;
+// ---- By the flow's row ----
 
-// ---- Controllers ----
-
-double GuestSalesCartBlocController::getCartSubTotal(const CartModel &cart)
+double cart_flow_rules::subTotal(const CartFlow &flow, const CartModel &cart)
 {
-    return cart_totals::subTotal(cart, LineValue::sellPrice);
+    return cart_totals::subTotal(cart, flow.lineValue);
 }
 
-double SalesCartBlocController::getCartSubTotal(const CartModel &cart)
+double cart_flow_rules::fixedDiscount(const CartFlow &flow, const CartModel &cart)
 {
-    return cart_totals::subTotal(cart, LineValue::sellPrice);
+    switch (flow.charges) {
+    case CartFlow::Charges::none:
+        return 0;
+    case CartFlow::Charges::entries:
+        return cart_totals::fixedEntries(cart, DiscountFeeType::discount);
+    case CartFlow::Charges::entriesAndProductDiscount:
+        return cart_totals::fixedEntries(cart, DiscountFeeType::discount) + cart_totals::productDiscount(cart);
+    }
+    return 0;
 }
 
-double JobCartBlocController::getCartSubTotal(const CartModel &cart)
+double cart_flow_rules::percentageDiscount(const CartFlow &flow, const CartModel &cart)
 {
-    return cart_totals::subTotal(cart, LineValue::sellPrice);
+    if (flow.charges == CartFlow::Charges::none)
+        return 0;
+    return cart_totals::percentageEntries(cart, DiscountFeeType::discount, flow.lineValue);
 }
 
-double CustomerPurchaseCartBlocController::getCartSubTotal(const CartModel &cart)
+double cart_flow_rules::totalDiscount(const CartFlow &flow, const CartModel &cart)
 {
-    return cart_totals::subTotal(cart, LineValue::costPrice);
+    return fixedDiscount(flow, cart) + percentageDiscount(flow, cart);
 }
 
-double PurchaseCartBlocController::getCartSubTotal(const CartModel &cart)
+double cart_flow_rules::fixedFee(const CartFlow &flow, const CartModel &cart)
 {
-    return cart_totals::subTotal(cart, LineValue::costPrice);
-}
-
-double BuybackCartBlocController::getCartSubTotal(const CartModel &cart)
-{
-    return cart_totals::subTotal(cart, LineValue::costPrice);
-}
-
-double CustomerPurchaseReturnCartBlocController::getCartSubTotal(const CartModel &cart)
-{
-    return cart_totals::subTotal(cart, LineValue::purchaseCost);
-}
-
-double PurchaseReturnCartBlocController::getCartSubTotal(const CartModel &cart)
-{
-    return cart_totals::subTotal(cart, LineValue::purchaseCost);
-}
-
-double SalebackCartBlocController::getCartSubTotal(const CartModel &cart)
-{
-    return cart_totals::subTotal(cart, LineValue::purchaseCost);
-}
-
-double GuestSalesReturnCartBlocController::getCartSubTotal(const CartModel &cart)
-{
-    return cart_totals::subTotal(cart, LineValue::soldValue);
-}
-
-double SalesReturnCartBlocController::getCartSubTotal(const CartModel &cart)
-{
-    return cart_totals::subTotal(cart, LineValue::soldValue);
-}
-
-// The sales flows count the products' own discounts with the fixed entries.
-double GuestSalesCartBlocController::getCartTotalFixedDiscount(const CartModel &cart)
-{
-    return cart_totals::fixedEntries(cart, DiscountFeeType::discount) + cart_totals::productDiscount(cart);
-}
-
-double SalesCartBlocController::getCartTotalFixedDiscount(const CartModel &cart)
-{
-    return cart_totals::fixedEntries(cart, DiscountFeeType::discount) + cart_totals::productDiscount(cart);
-}
-
-double GuestSalesReturnCartBlocController::getCartTotalFixedDiscount(const CartModel &cart)
-{
-    return cart_totals::fixedEntries(cart, DiscountFeeType::discount);
-}
-
-double GuestSalesCartBlocController::getCartTotalFixedFee(const CartModel &cart)
-{
+    if (flow.charges == CartFlow::Charges::none)
+        return 0;
     return cart_totals::fixedEntries(cart, DiscountFeeType::fee);
 }
 
-#define POS_CHARGE_TOTALS(Controller, value, fixedDiscount)                                                            \
-    double Controller::getCartTotalPercentageDiscount(const CartModel &cart)                                           \
-    {                                                                                                                  \
-        return cart_totals::percentageEntries(cart, DiscountFeeType::discount, value);                                 \
-    }                                                                                                                  \
-    double Controller::getCartTotalDiscount(const CartModel &cart)                                                     \
-    {                                                                                                                  \
-        return fixedDiscount(cart) + getCartTotalPercentageDiscount(cart);                                             \
-    }                                                                                                                  \
-    double Controller::getCartTotalPercentageFee(const CartModel &cart)                                                \
-    {                                                                                                                  \
-        return cart_totals::percentageEntries(cart, DiscountFeeType::fee, value);                                      \
-    }                                                                                                                  \
-    double Controller::getCartTotalFee(const CartModel &cart)                                                          \
-    {                                                                                                                  \
-        return GuestSalesCartBlocController::getCartTotalFixedFee(cart) + getCartTotalPercentageFee(cart);             \
+double cart_flow_rules::percentageFee(const CartFlow &flow, const CartModel &cart)
+{
+    if (flow.charges == CartFlow::Charges::none)
+        return 0;
+    return cart_totals::percentageEntries(cart, DiscountFeeType::fee, flow.lineValue);
+}
+
+double cart_flow_rules::totalFee(const CartFlow &flow, const CartModel &cart)
+{
+    return fixedFee(flow, cart) + percentageFee(flow, cart);
+}
+
+double cart_flow_rules::paymentDue(const CartFlow &flow, const CartModel &cart)
+{
+    switch (flow.due) {
+    case CartFlow::PaymentDue::chargesAndOffers:
+        return ((subTotal(flow, cart) - totalDiscount(flow, cart)) - CartBloc::sumAppliedOffersAmount(cart)) +
+               totalFee(flow, cart);
+    case CartFlow::PaymentDue::subtotal:
+        return subTotal(flow, cart);
+    case CartFlow::PaymentDue::ownRules:
+        return 0;
     }
-
-POS_CHARGE_TOTALS(GuestSalesCartBlocController, LineValue::sellPrice, getCartTotalFixedDiscount)
-POS_CHARGE_TOTALS(SalesCartBlocController, LineValue::sellPrice, getCartTotalFixedDiscount)
-POS_CHARGE_TOTALS(JobCartBlocController, LineValue::sellPrice,
-                  GuestSalesReturnCartBlocController::getCartTotalFixedDiscount)
-POS_CHARGE_TOTALS(GuestSalesReturnCartBlocController, LineValue::soldValue, getCartTotalFixedDiscount)
-POS_CHARGE_TOTALS(SalesReturnCartBlocController, LineValue::soldValue,
-                  GuestSalesReturnCartBlocController::getCartTotalFixedDiscount)
-
-#undef POS_CHARGE_TOTALS
+    return 0;
+}
 
 // ---- CartBloc ----
 
 double CartBloc::getCartSubTotal(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        return GuestSalesCartBlocController::getCartSubTotal(cart);
-    case CartType::guest_sales_return:
-        return GuestSalesReturnCartBlocController::getCartSubTotal(cart);
-    case CartType::sales:
-        return SalesCartBlocController::getCartSubTotal(cart);
-    case CartType::sales_return:
-        return SalesReturnCartBlocController::getCartSubTotal(cart);
-    case CartType::customer_purchase:
-        return CustomerPurchaseCartBlocController::getCartSubTotal(cart);
-    case CartType::customer_purchase_return:
-        return CustomerPurchaseReturnCartBlocController::getCartSubTotal(cart);
-    case CartType::purchase:
-        return PurchaseCartBlocController::getCartSubTotal(cart);
-    case CartType::purchase_return:
-        return PurchaseReturnCartBlocController::getCartSubTotal(cart);
-    case CartType::buyback:
-        return BuybackCartBlocController::getCartSubTotal(cart);
-    case CartType::saleback:
-        return SalebackCartBlocController::getCartSubTotal(cart);
-    case CartType::job:
-        return JobCartBlocController::getCartSubTotal(cart);
-    }
-    return 0;
+    return cart_flow_rules::subTotal(cartFlow(cartType), cart);
 }
 
 double CartBloc::getCartTotalDiscount(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        return GuestSalesCartBlocController::getCartTotalDiscount(cart);
-    case CartType::guest_sales_return:
-        return GuestSalesReturnCartBlocController::getCartTotalDiscount(cart);
-    case CartType::sales:
-        return SalesCartBlocController::getCartTotalDiscount(cart);
-    case CartType::sales_return:
-        return SalesReturnCartBlocController::getCartTotalDiscount(cart);
-    case CartType::job:
-        return JobCartBlocController::getCartTotalDiscount(cart);
-    default:
-        return 0;
-    }
+    return cart_flow_rules::totalDiscount(cartFlow(cartType), cart);
 }
 
 double CartBloc::getCartTotalFee(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-        return GuestSalesCartBlocController::getCartTotalFee(cart);
-    case CartType::guest_sales_return:
-        return GuestSalesReturnCartBlocController::getCartTotalFee(cart);
-    case CartType::sales:
-        return SalesCartBlocController::getCartTotalFee(cart);
-    case CartType::sales_return:
-        return SalesReturnCartBlocController::getCartTotalFee(cart);
-    case CartType::job:
-        return JobCartBlocController::getCartTotalFee(cart);
-    default:
-        return 0;
-    }
+    return cart_flow_rules::totalFee(cartFlow(cartType), cart);
 }
 
 double getCartPaymentTotal(const CartModel &cart, CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-    case CartType::sales:
-    case CartType::job:
-        // The job takes its offers too: the customer pays the total the billing panel showed.
-        return ((CartBloc::getCartSubTotal(cart, cartType) - CartBloc::getCartTotalDiscount(cart, cartType)) -
-                CartBloc::sumAppliedOffersAmount(cart)) +
-               CartBloc::getCartTotalFee(cart, cartType);
-    case CartType::customer_purchase:
-    case CartType::customer_purchase_return:
-    case CartType::purchase:
-    case CartType::purchase_return:
-    case CartType::buyback:
-        return CartBloc::getCartSubTotal(cart, cartType);
-    case CartType::guest_sales_return:
-    case CartType::sales_return:
-    case CartType::saleback:
-        return 0;
-    }
-    return 0;
+    return cart_flow_rules::paymentDue(cartFlow(cartType), cart);
 }
 
 double CartBloc::calculateBalaceToPay(const CartModel &cart, CartType cartType)
 {
     // The returns and saleback settle through their own figures: nothing is due here whatever is entered.
-    if (cartType == CartType::sales_return || cartType == CartType::guest_sales_return ||
-        cartType == CartType::saleback)
+    if (cartFlow(cartType).due == CartFlow::PaymentDue::ownRules)
         return 0;
     return getCartPaymentTotal(cart, cartType) - getTotalOfAllPaymentMethods(cart);
 }
@@ -235,7 +112,7 @@ double CartBloc::getCartFinalTotal(const CartModel &cart)
 {
     // The status is not shown here, but reading it checks that the cart holds its buyback invoice.
     (void)getBuybackStatus(cart);
-    return SalebackCartBlocController::getCartSubTotal(cart) + getBuybackCommission(cart, false);
+    return getCartSubTotal(cart, CartType::saleback) + getBuybackCommission(cart, false);
 }
 
 namespace {

@@ -19,18 +19,33 @@ QString BankAccountModel::_formateSortCode(const std::optional<QString> &sortCod
     return formatted;
 }
 
-BankAccountModel BankAccountModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+BankAccountModel readBankAccount(const V &json)
 {
     read::requireObject(json, "BankAccountModel");
     BankAccountModel bank;
     bank.accountNumber = read::optional<QString>(json, "accountNumber");
     bank.nameOnCard = read::optional<QString>(json, "nameOnCard");
-    bank.sortCode = _formateSortCode(read::optional<QString>(json, "sortCode"));
+    bank.sortCode = BankAccountModel::_formateSortCode(read::optional<QString>(json, "sortCode"));
     bank.accountHolderName = read::optional<QString>(json, "accountHolderName");
     bank.bankName = read::optional<QString>(json, "bankName");
     bank.branchName = read::optional<QString>(json, "branchName");
     bank.IFSCCode = read::optional<QString>(json, "IFSCCode");
     return bank;
+}
+
+} // namespace
+
+BankAccountModel BankAccountModel::fromJson(const Json &json)
+{
+    return readBankAccount(json);
+}
+
+BankAccountModel BankAccountModel::fromElement(const JsonElement &json)
+{
+    return readBankAccount(json);
 }
 
 Json BankAccountModel::toJson() const

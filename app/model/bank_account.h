@@ -8,6 +8,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 // Bank details of a customer or a supplier.
 class BankAccountModel
 {
@@ -22,6 +24,7 @@ public:
     std::optional<QString> IFSCCode;
 
     static BankAccountModel fromJson(const Json &json);
+    static BankAccountModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     // Digit pairs joined by "-": "123456" gives "12-34-56", an odd last digit stands alone ("12345" gives

@@ -4,13 +4,28 @@
 
 namespace pos {
 
-ProductNameRange ProductNameRange::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+ProductNameRange readProductNameRange(const V &json)
 {
     read::requireObject(json, "ProductNameRange");
     ProductNameRange range;
     range.start = read::truncated(json, "start");
     range.end = read::truncated(json, "end");
     return range;
+}
+
+} // namespace
+
+ProductNameRange ProductNameRange::fromJson(const Json &json)
+{
+    return readProductNameRange(json);
+}
+
+ProductNameRange ProductNameRange::fromElement(const JsonElement &json)
+{
+    return readProductNameRange(json);
 }
 
 Json ProductNameRange::toJson() const
@@ -21,15 +36,30 @@ Json ProductNameRange::toJson() const
     return json;
 }
 
-ProductNameSplit ProductNameSplit::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+ProductNameSplit readProductNameSplit(const V &json)
 {
     if (!json.is_object())
-        return empty();
+        return ProductNameSplit::empty();
     ProductNameSplit split;
     if (!read::isMissing(json, "ranges"))
         split.ranges = read::recordList<ProductNameRange>(json, "ranges");
     split.maxSplits = read::optionalTruncated(json, "maxSplits");
     return split;
+}
+
+} // namespace
+
+ProductNameSplit ProductNameSplit::fromJson(const Json &json)
+{
+    return readProductNameSplit(json);
+}
+
+ProductNameSplit ProductNameSplit::fromElement(const JsonElement &json)
+{
+    return readProductNameSplit(json);
 }
 
 Json ProductNameSplit::toJson() const
@@ -46,7 +76,10 @@ const ProductNameSplit &ProductNameSplit::empty()
     return kEmpty;
 }
 
-LabelSettings LabelSettings::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+LabelSettings readLabelSettings(const V &json)
 {
     read::requireObject(json, "LabelSettings");
     LabelSettings settings;
@@ -54,6 +87,18 @@ LabelSettings LabelSettings::fromJson(const Json &json)
     if (std::optional<ProductNameSplit> split = read::optionalRecord<ProductNameSplit>(json, "productNameSplit"))
         settings.productNameSplit = *split;
     return settings;
+}
+
+} // namespace
+
+LabelSettings LabelSettings::fromJson(const Json &json)
+{
+    return readLabelSettings(json);
+}
+
+LabelSettings LabelSettings::fromElement(const JsonElement &json)
+{
+    return readLabelSettings(json);
 }
 
 Json LabelSettings::toJson() const
@@ -64,13 +109,28 @@ Json LabelSettings::toJson() const
     return json;
 }
 
-LabelBlock LabelBlock::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+LabelBlock readLabelBlock(const V &json)
 {
     read::requireObject(json, "LabelBlock");
     LabelBlock block;
     block.templateText = read::required<QString>(json, "template");
     block.settings = read::record<LabelSettings>(json, "settings");
     return block;
+}
+
+} // namespace
+
+LabelBlock LabelBlock::fromJson(const Json &json)
+{
+    return readLabelBlock(json);
+}
+
+LabelBlock LabelBlock::fromElement(const JsonElement &json)
+{
+    return readLabelBlock(json);
 }
 
 Json LabelBlock::toJson() const
@@ -81,7 +141,10 @@ Json LabelBlock::toJson() const
     return json;
 }
 
-CustomZPLLabelModel CustomZPLLabelModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+CustomZPLLabelModel readCustomZPLLabel(const V &json)
 {
     read::requireObject(json, "CustomZPLLabelModel");
     CustomZPLLabelModel label;
@@ -89,6 +152,18 @@ CustomZPLLabelModel CustomZPLLabelModel::fromJson(const Json &json)
     label.job = read::record<LabelBlock>(json, "job");
     label.buyback = read::record<LabelBlock>(json, "buyback");
     return label;
+}
+
+} // namespace
+
+CustomZPLLabelModel CustomZPLLabelModel::fromJson(const Json &json)
+{
+    return readCustomZPLLabel(json);
+}
+
+CustomZPLLabelModel CustomZPLLabelModel::fromElement(const JsonElement &json)
+{
+    return readCustomZPLLabel(json);
 }
 
 Json CustomZPLLabelModel::toJson() const

@@ -12,6 +12,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 // One part of a product name, as character positions counted from 0: [start, end).
 class ProductNameRange
 {
@@ -20,6 +22,7 @@ public:
     int end = 0;
 
     static ProductNameRange fromJson(const Json &json);
+    static ProductNameRange fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const ProductNameRange &) const = default;
@@ -34,6 +37,7 @@ public:
 
     // Anything that is not a map (no split given) reads as the empty split.
     static ProductNameSplit fromJson(const Json &json);
+    static ProductNameSplit fromElement(const JsonElement &json);
     Json toJson() const;
     // No ranges, no maximum.
     static const ProductNameSplit &empty();
@@ -49,6 +53,7 @@ public:
     ProductNameSplit productNameSplit;
 
     static LabelSettings fromJson(const Json &json);
+    static LabelSettings fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const LabelSettings &) const = default;
@@ -62,6 +67,7 @@ public:
     LabelSettings settings;
 
     static LabelBlock fromJson(const Json &json);
+    static LabelBlock fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const LabelBlock &) const = default;
@@ -75,6 +81,7 @@ public:
     LabelBlock buyback;
 
     static CustomZPLLabelModel fromJson(const Json &json);
+    static CustomZPLLabelModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const CustomZPLLabelModel &) const = default;

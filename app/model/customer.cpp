@@ -7,7 +7,8 @@ namespace pos {
 
 namespace {
 
-QString upperOrEmpty(const Json &json, std::string_view key)
+template<read::JsonSource V>
+QString upperOrEmpty(const V &json, std::string_view key)
 {
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
@@ -25,20 +26,24 @@ std::optional<PostalCodeAddressModel> generatePostalCodeAddressModel(const std::
     }
 }
 
-std::optional<PostalCodeAddressModel> addressLookupOf(const Json &party)
+template<typename V>
+std::optional<PostalCodeAddressModel> addressLookupOf(const V &party)
 {
     // Read where it stands in the record, without copying its map first.
-    const Json *map = read::find(party, "addressLookupData");
+    const V *map = read::find(party, "addressLookupData");
     if (map == nullptr || map->is_null())
         return std::nullopt;
     if (!map->is_object())
         return generatePostalCodeAddressModel(read::optionalMap(party, "addressLookupData")); // throws: not a map
     try {
-        return PostalCodeAddressModel::fromJson(*map);
+        return read::readRecord<PostalCodeAddressModel>(*map);
     } catch (const RecordReadError &) {
         return std::nullopt;
     }
 }
+
+template std::optional<PostalCodeAddressModel> addressLookupOf(const Json &party);
+template std::optional<PostalCodeAddressModel> addressLookupOf(const JsonElement &party);
 
 double partyWalletBalance(const std::optional<JsonValue> &storeWallet, double wallet, const QString &storeId)
 {
@@ -54,7 +59,10 @@ double partyWalletBalance(const std::optional<JsonValue> &storeWallet, double wa
     }
 }
 
-CustomerModel CustomerModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+CustomerModel readCustomer(const V &json)
 {
     read::requireObject(json, "CustomerModel");
     CustomerModel c;
@@ -96,9 +104,21 @@ CustomerModel CustomerModel::fromJson(const Json &json)
     // An account is basic unless it says otherwise.
     c.accountType =
         read::enumByName<CustomerAccountType>(json, "accountType", CustomerAccountType::BASIC, Qt::CaseInsensitive);
-    c.accountTypeGiven = json.contains("accountType") && !json.at("accountType").is_null();
+    c.accountTypeGiven = !read::isMissing(json, "accountType");
     c.addressLookupData = addressLookupOf(json);
     return c;
+}
+
+} // namespace
+
+CustomerModel CustomerModel::fromJson(const Json &json)
+{
+    return readCustomer(json);
+}
+
+CustomerModel CustomerModel::fromElement(const JsonElement &json)
+{
+    return readCustomer(json);
 }
 
 Json CustomerModel::toJson() const

@@ -19,6 +19,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class StoreModel;
 
 class CustomerModel
@@ -69,6 +71,7 @@ public:
     std::optional<PostalCodeAddressModel> addressLookupData;
 
     static CustomerModel fromJson(const Json &json);
+    static CustomerModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     // The customer's wallet balance in `store`: its entry in storeWallet when there is one (null as 0), else
@@ -96,7 +99,9 @@ public:
 // address never fails the party that carries it).
 std::optional<PostalCodeAddressModel> generatePostalCodeAddressModel(const std::optional<JsonValue> &map);
 // The same of a party record's "addressLookupData"; a value there that is not a map (nor null) fails the read.
-std::optional<PostalCodeAddressModel> addressLookupOf(const Json &party);
+// (`V`: the tree or a value read in place; both are built in model/customer.cpp.)
+template<typename V>
+std::optional<PostalCodeAddressModel> addressLookupOf(const V &party);
 
 // The wallet rule shared by customers and suppliers.
 double partyWalletBalance(const std::optional<JsonValue> &storeWallet, double wallet, const QString &storeId);

@@ -4,7 +4,10 @@
 
 namespace pos {
 
-FeeOrDiscountModel FeeOrDiscountModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+FeeOrDiscountModel readFeeOrDiscount(const V &json)
 {
     read::requireObject(json, "FeeOrDiscountModel");
     FeeOrDiscountModel f;
@@ -17,6 +20,18 @@ FeeOrDiscountModel FeeOrDiscountModel::fromJson(const Json &json)
     f.original = read::orDefault<bool>(json, "original", false);
     f.amountType = read::enumByName<DiscountFeeAmountType>(json, "amountType", std::nullopt, Qt::CaseInsensitive);
     return f;
+}
+
+} // namespace
+
+FeeOrDiscountModel FeeOrDiscountModel::fromJson(const Json &json)
+{
+    return readFeeOrDiscount(json);
+}
+
+FeeOrDiscountModel FeeOrDiscountModel::fromElement(const JsonElement &json)
+{
+    return readFeeOrDiscount(json);
 }
 
 Json FeeOrDiscountModel::toJson() const

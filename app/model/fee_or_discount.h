@@ -11,6 +11,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 // One fee or discount laid on a cart, an invoice or a return: a money amount or a percentage.
 class FeeOrDiscountModel
 {
@@ -31,6 +33,7 @@ public:
     // "fee"/"discount" and "fixed"/"percentage" in any case; any other text fails the read, so an unknown kind is
     // never taken for a discount or a fixed amount.
     static FeeOrDiscountModel fromJson(const Json &json);
+    static FeeOrDiscountModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const FeeOrDiscountModel &) const = default;

@@ -18,7 +18,7 @@ InvoiceModel readInvoice(const V &json)
     i.customerData = read::optionalRecord<CustomerModel>(json, "customerData");
     i.supplierData = read::optionalRecord<SupplierModel>(json, "supplierData");
     // A populated member may come without their PIN-password.
-    i.staffData = read::optionalRecordWith(json, "staffData", &StaffModel::fromEmbeddedJson);
+    i.staffData = read::optionalRecordWith(json, "staffData", readEmbeddedStaff);
     i.terminalData = read::optionalRecord<TerminalModel>(json, "terminalData");
 
     i.reverseTax = read::optional<bool>(json, "reverseTax");

@@ -183,7 +183,10 @@ Json SaleModel::toJson() const
     return json;
 }
 
-PurchaseModel PurchaseModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+PurchaseModel readPurchase(const V &json)
 {
     read::requireObject(json, "PurchaseModel");
     PurchaseModel p;
@@ -247,6 +250,18 @@ PurchaseModel PurchaseModel::fromJson(const Json &json)
     p.invoiceData = read::optionalRecord<InvoiceModel>(json, "invoiceData");
     p.invoiceReturnData = read::optionalRecord<InvoiceReturnModel>(json, "invoiceReturnData");
     return p;
+}
+
+} // namespace
+
+PurchaseModel PurchaseModel::fromJson(const Json &json)
+{
+    return readPurchase(json);
+}
+
+PurchaseModel PurchaseModel::fromElement(const JsonElement &json)
+{
+    return readPurchase(json);
 }
 
 bool PurchaseModel::operator==(const PurchaseModel &) const = default;

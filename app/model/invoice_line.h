@@ -205,6 +205,7 @@ public:
 
     // Also checks "categoriesData" and "productBatchData", which are not kept.
     static PurchaseModel fromJson(const Json &json);
+    static PurchaseModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     BuyBackSerialState buyBackSerialState(const QString &serialNumber) const;

@@ -4,7 +4,10 @@
 
 namespace pos {
 
-InvoiceReturnModel InvoiceReturnModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+InvoiceReturnModel readInvoiceReturn(const V &json)
 {
     read::requireObject(json, "InvoiceReturnModel");
     InvoiceReturnModel r;
@@ -51,9 +54,21 @@ InvoiceReturnModel InvoiceReturnModel::fromJson(const Json &json)
     r.customerData = read::optionalRecord<CustomerModel>(json, "customerData");
     r.supplierData = read::optionalRecord<SupplierModel>(json, "supplierData");
     // A populated member may come without their PIN-password.
-    r.staffData = read::optionalRecordWith(json, "staffData", &StaffModel::fromEmbeddedJson);
+    r.staffData = read::optionalRecordWith(json, "staffData", readEmbeddedStaff);
     r.terminalData = read::optionalRecord<TerminalModel>(json, "terminalData");
     return r;
+}
+
+} // namespace
+
+InvoiceReturnModel InvoiceReturnModel::fromJson(const Json &json)
+{
+    return readInvoiceReturn(json);
+}
+
+InvoiceReturnModel InvoiceReturnModel::fromElement(const JsonElement &json)
+{
+    return readInvoiceReturn(json);
 }
 
 Json InvoiceReturnModel::toJson() const

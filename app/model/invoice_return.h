@@ -19,6 +19,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class InvoiceReturnModel
 {
 public:
@@ -74,6 +76,7 @@ public:
     std::optional<TerminalModel> terminalData;
 
     static InvoiceReturnModel fromJson(const Json &json);
+    static InvoiceReturnModel fromElement(const JsonElement &json);
     // Writes `invoice` too, so a written return reads back.
     Json toJson() const;
 

@@ -4,7 +4,10 @@
 
 namespace pos {
 
-JobModel JobModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+JobModel readJob(const V &json)
 {
     read::requireObject(json, "JobModel");
     JobModel j;
@@ -44,8 +47,20 @@ JobModel JobModel::fromJson(const Json &json)
     j.jobId = read::optional<int>(json, "jobId");
     j.jobAssignedTo = read::optional<QStringList>(json, "jobAssignedTo");
     // Carried without the PIN-password (see toJson).
-    j.jobCreatedByData = read::optionalRecordWith(json, "jobCreatedByData", &StaffModel::fromEmbeddedJson);
+    j.jobCreatedByData = read::optionalRecordWith(json, "jobCreatedByData", readEmbeddedStaff);
     return j;
+}
+
+} // namespace
+
+JobModel JobModel::fromJson(const Json &json)
+{
+    return readJob(json);
+}
+
+JobModel JobModel::fromElement(const JsonElement &json)
+{
+    return readJob(json);
 }
 
 Json JobModel::toJson() const

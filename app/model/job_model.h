@@ -17,6 +17,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class JobModel
 {
 public:
@@ -63,6 +65,7 @@ public:
     std::optional<CustomerModel> customerData;
 
     static JobModel fromJson(const Json &json);
+    static JobModel fromElement(const JsonElement &json);
     // The creator is embedded without their PIN-password.
     Json toJson() const;
 

@@ -23,26 +23,28 @@
 
 namespace pos {
 
+// Where a value lies in parsed text: the parsed document and the value's place in it, as model/json_tape.h (the
+// only code that knows what they hold) reads them.
+struct JsonPlace
+{
+    const void *document = nullptr;
+    std::size_t at = 0;
+};
+
 class JsonElement
 {
 public:
-    // simdjson's element (a place in its parsed document), kept as its bytes.
-    struct Raw
-    {
-        alignas(std::uintptr_t) unsigned char bytes[2 * sizeof(std::uintptr_t)];
-    };
-
-    explicit JsonElement(const Raw &element) noexcept;
+    explicit JsonElement(const JsonPlace &place) noexcept;
     // A copy views the same value; it finds its keys again on its own.
     JsonElement(const JsonElement &other) noexcept
-        : m_element(other.m_element)
+        : m_place(other.m_place)
         , m_type(other.m_type)
     {
     }
     JsonElement &operator=(const JsonElement &other) noexcept
     {
         if (this != &other) {
-            m_element = other.m_element;
+            m_place = other.m_place;
             m_type = other.m_type;
             m_index.reset();
         }
@@ -92,7 +94,7 @@ public:
         class iterator
         {
         public:
-            explicit iterator(const Raw &at)
+            explicit iterator(const JsonPlace &at)
                 : m_at(at)
             {
             }
@@ -102,18 +104,18 @@ public:
             bool operator==(const iterator &other) const { return !(*this != other); }
 
         private:
-            Raw m_at;
+            JsonPlace m_at;
         };
 
         explicit Elements(const JsonElement &list)
-            : m_list(list.m_element)
+            : m_list(list.m_place)
         {
         }
         iterator begin() const;
         iterator end() const;
 
     private:
-        Raw m_list;
+        JsonPlace m_list;
     };
     // Only for a list.
     Elements elements() const { return Elements(*this); }
@@ -125,6 +127,10 @@ public:
     // when they build the same `Json` (the same kinds, keys in the same order, texts, and numbers as read); the
     // count of bytes, or 0 when they do not fit.
     std::size_t writeIdentity(char *out, std::size_t capacity) const;
+
+    // Whether the two values are the same to the letter (what writeIdentity writes the same for), compared in place:
+    // a look at each up to their first difference.
+    bool sameAs(const JsonElement &other) const;
 
     // A key of a map and its value.
     struct Member;
@@ -150,13 +156,13 @@ private:
     void index() const;
     // find() past the key after the last one found.
     const JsonElement *lookUp(std::string_view key) const;
-    JsonElement(const Raw &element, Json::value_t type) noexcept
-        : m_element(element)
+    JsonElement(const JsonPlace &place, Json::value_t type) noexcept
+        : m_place(place)
         , m_type(type)
     {
     }
 
-    Raw m_element;
+    JsonPlace m_place;
     mutable std::unique_ptr<Head, IndexDeleter> m_index;
     Json::value_t m_type;
 };
@@ -258,14 +264,42 @@ private:
     Json m_tree;
 };
 
+// One read of parsed text as a record (a reply read as its record, a held value read as its own), during which a
+// populated map given again, to the letter, is read once (read::sharedRecord: every line of a return naming its
+// original invoice in full). Open for the time of that read, on its thread; one opened inside another is a read of
+// its own. Nothing read is shared past it, so what a read depends on besides the bytes (the time, for a default of
+// now) is the same for each place the map is given, and the sharing does not depend on the clock.
+class OneRead
+{
+public:
+    OneRead() noexcept;
+    ~OneRead();
+    OneRead(const OneRead &) = delete;
+    OneRead &operator=(const OneRead &) = delete;
+
+    // The number of the read open on this thread (each read has its own); 0 when none is open.
+    static std::uint64_t current() noexcept;
+    // `release` is called as the open read ends (once, however often it is asked for), to let go of what a reader
+    // kept for it; false when no read is open or it cannot take more.
+    static bool releaseAtEnd(void (*release)()) noexcept;
+
+private:
+    std::uint64_t m_number;
+    OneRead *m_outer;
+    void (*m_releases[8])() = {};
+    unsigned m_releaseCount = 0;
+};
+
 // Text read as the record R, with R::fromElement where the text allows, with R::fromJson otherwise (`readable` as
 // ParsedJsonText takes it).
 template<typename R>
 R readJsonText(std::string_view text, std::size_t readable = 0)
 {
     const ParsedJsonText parsed(text, readable);
-    if (const JsonElement *root = parsed.root())
+    if (const JsonElement *root = parsed.root()) {
+        const OneRead read;
         return R::fromElement(*root);
+    }
     return R::fromJson(parsed.tree());
 }
 
@@ -276,6 +310,7 @@ R readValue(const JsonValue &value)
 {
     if (const JsonElement *element = value.element()) {
         const JsonElement own(*element);
+        const OneRead read;
         return R::fromElement(own);
     }
     return R::fromJson(value.get());

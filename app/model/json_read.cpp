@@ -3,7 +3,6 @@
 #include "model/json_element.h"
 #include "model/length_and_ends.h"
 
-#include "util/clock.h"
 #include "util/helper.h"
 
 #include <array>
@@ -28,41 +27,6 @@ RecordReadError RecordReadError::nestedIn(const QString &outerKey) const
 }
 
 namespace read {
-
-namespace {
-
-struct IdentityBuffers
-{
-    std::vector<std::unique_ptr<char[]>> free;
-    std::size_t made = 0;
-};
-
-IdentityBuffers &identityBuffers()
-{
-    thread_local IdentityBuffers buffers;
-    return buffers;
-}
-
-} // namespace
-
-IdentityBuffer::IdentityBuffer()
-{
-    IdentityBuffers &buffers = identityBuffers();
-    if (buffers.free.empty()) {
-        // Room to give every buffer made back without growing, so that the destructor never allocates.
-        buffers.free.reserve(buffers.made + 1);
-        m_buffer = std::make_unique_for_overwrite<char[]>(kSeenRecordIdentity);
-        ++buffers.made;
-    } else {
-        m_buffer = std::move(buffers.free.back());
-        buffers.free.pop_back();
-    }
-}
-
-IdentityBuffer::~IdentityBuffer()
-{
-    identityBuffers().free.push_back(std::move(m_buffer));
-}
 
 namespace {
 
@@ -213,14 +177,11 @@ JsonValue heldOf(const Json &value)
 
 JsonValue heldOf(const JsonElement &value)
 {
-    // A held value is never changed, so one held again shares the value made for it before.
-    if (value.is_string()) {
-        const std::string_view text = value.text();
-        if (text.size() <= kSharedText) {
-            thread_local Repeated<JsonValue, kSharedText> repeatedTexts;
-            return repeatedTexts.made(text, [text] { return JsonValue(Json(std::string(text))); });
-        }
-    } else if (value.is_object() || value.is_array()) {
+    // A held value is never changed, so a list or map held again shares the value made for it before. (Texts held
+    // again were shared too, which saved nothing the benchmarks show.)
+    if (value.is_string())
+        return JsonValue(Json(std::string(value.text())));
+    if (value.is_object() || value.is_array()) {
         char identity[kSharedIdentity];
         if (const std::size_t size = value.writeIdentity(identity, sizeof identity)) {
             thread_local Repeated<JsonValue, kSharedIdentity> repeatedValues;
@@ -448,8 +409,10 @@ QList<JsonValue> asHeldList(const V &value, std::string_view key)
     return heldListOf(value);
 }
 
+} // namespace
+
 template<JsonSource V>
-QString requiredTextFormIn(const V &object, std::string_view key)
+QString requiredTextForm(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr)
@@ -460,7 +423,7 @@ QString requiredTextFormIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-std::optional<QString> optionalTextFormIn(const V &object, std::string_view key)
+std::optional<QString> optionalTextForm(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr || value->is_null())
@@ -469,14 +432,14 @@ std::optional<QString> optionalTextFormIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-bool trueOnlyIn(const V &object, std::string_view key)
+bool trueOnly(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     return value != nullptr && value->is_boolean() && value->template get<bool>();
 }
 
 template<JsonSource V>
-JsonValue mapOrEmptyIn(const V &object, std::string_view key)
+JsonValue mapOrEmpty(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr || value->is_null())
@@ -487,10 +450,12 @@ JsonValue mapOrEmptyIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-QString upperCasedIn(const V &object, std::string_view key)
+QString upperCased(const V &object, std::string_view key)
 {
     return required<QString>(object, key).toUpper();
 }
+
+namespace {
 
 namespace {
 
@@ -576,10 +541,8 @@ std::optional<double> realFromText(std::string_view text)
     return tryParseDouble(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-namespace {
-
 template<JsonSource V>
-double parsedIn(const V &object, std::string_view key)
+double parsed(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value != nullptr) {
@@ -603,7 +566,7 @@ double parsedIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-double parsedIn(const V &object, std::string_view key, double fallback)
+double parsed(const V &object, std::string_view key, double fallback)
 {
     if (isMissing(object, key))
         return fallback;
@@ -611,7 +574,7 @@ double parsedIn(const V &object, std::string_view key, double fallback)
 }
 
 template<JsonSource V>
-std::optional<double> parsedOptionalIn(const V &object, std::string_view key)
+std::optional<double> parsedOptional(const V &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
@@ -619,7 +582,7 @@ std::optional<double> parsedOptionalIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-double lenientIn(const V &object, std::string_view key)
+double lenient(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr)
@@ -635,6 +598,8 @@ double lenientIn(const V &object, std::string_view key)
 
 namespace {
 
+namespace {
+
 int wholeInt(double real, std::string_view key)
 {
     const double whole = std::trunc(real);
@@ -646,8 +611,10 @@ int wholeInt(double real, std::string_view key)
 
 } // namespace
 
+} // namespace
+
 template<JsonSource V>
-int truncatedIn(const V &object, std::string_view key)
+int truncated(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value != nullptr && (value->is_number_integer() || value->is_number_unsigned()))
@@ -656,7 +623,7 @@ int truncatedIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-std::optional<int> optionalTruncatedIn(const V &object, std::string_view key)
+std::optional<int> optionalTruncated(const V &object, std::string_view key)
 {
     if (isMissing(object, key))
         return std::nullopt;
@@ -664,7 +631,7 @@ std::optional<int> optionalTruncatedIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-qint64 integerTextIn(const V &object, std::string_view key)
+qint64 integerText(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr || value->is_null())
@@ -681,8 +648,6 @@ qint64 integerTextIn(const V &object, std::string_view key)
     return number;
 }
 
-} // namespace
-
 qint64 whole(const Number &number, std::string_view key)
 {
     if (!number.fitsInteger())
@@ -690,16 +655,14 @@ qint64 whole(const Number &number, std::string_view key)
     return number.toInteger();
 }
 
-namespace {
-
 template<JsonSource V>
-int parsedTruncatedIn(const V &object, std::string_view key)
+int parsedTruncated(const V &object, std::string_view key)
 {
     return wholeInt(parsed(object, key), key);
 }
 
 template<JsonSource V>
-std::optional<JsonValue> optionalMapIn(const V &object, std::string_view key)
+std::optional<JsonValue> optionalMap(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr || value->is_null())
@@ -710,7 +673,7 @@ std::optional<JsonValue> optionalMapIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-double parsedIfPresentIn(const V &object, std::string_view key, double fallback)
+double parsedIfPresent(const V &object, std::string_view key, double fallback)
 {
     if (find(object, key) == nullptr)
         return fallback;
@@ -718,7 +681,7 @@ double parsedIfPresentIn(const V &object, std::string_view key, double fallback)
 }
 
 template<JsonSource V>
-std::optional<double> lenientIfPresentIn(const V &object, std::string_view key)
+std::optional<double> lenientIfPresent(const V &object, std::string_view key)
 {
     if (find(object, key) == nullptr)
         return std::nullopt;
@@ -726,7 +689,7 @@ std::optional<double> lenientIfPresentIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-std::optional<JsonValue> mapIfMapIn(const V &object, std::string_view key)
+std::optional<JsonValue> mapIfMap(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr || !value->is_object())
@@ -735,7 +698,7 @@ std::optional<JsonValue> mapIfMapIn(const V &object, std::string_view key)
 }
 
 template<JsonSource V>
-std::optional<QString> idOfIdOrRecordIn(const V &object, std::string_view key)
+std::optional<QString> idOfIdOrRecord(const V &object, std::string_view key)
 {
     const V *value = find(object, key);
     if (value == nullptr || value->is_null())
@@ -752,313 +715,68 @@ std::optional<QString> idOfIdOrRecordIn(const V &object, std::string_view key)
     return as<QString>(*value, key);
 }
 
-template<JsonSource V>
-qint64 orNowIn(const V &object, std::string_view key)
+template<typename T, JsonSource V>
+T as(const V &value, std::string_view key)
 {
-    if (std::optional<qint64> moment = optional<qint64>(object, key))
-        return *moment;
-    return Clock::nowMs();
+    if constexpr (std::is_same_v<T, QString>)
+        return asText(value, key);
+    else if constexpr (std::is_same_v<T, bool>)
+        return asBool(value, key);
+    else if constexpr (std::is_same_v<T, qint64>)
+        return asInt64(value, key);
+    else if constexpr (std::is_same_v<T, int>)
+        return asInt(value, key);
+    else if constexpr (std::is_same_v<T, double>)
+        return asDouble(value, key);
+    else if constexpr (std::is_same_v<T, JsonValue>)
+        return asHeld(value, key);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return asTexts(value, key);
+    else if constexpr (std::is_same_v<T, Number>)
+        return asNumber(value, key);
+    else if constexpr (std::is_same_v<T, QList<JsonValue>>)
+        return asHeldList(value, key);
+    else
+        static_assert(!sizeof(T), "no read of this type");
 }
 
-} // namespace
+// Every type and term, built for both sources.
+#define POS_READ_AS(T)                                                                                                 \
+    template T as<T, Json>(const Json &, std::string_view);                                                            \
+    template T as<T, JsonElement>(const JsonElement &, std::string_view);
+POS_READ_AS(QString)
+POS_READ_AS(bool)
+POS_READ_AS(qint64)
+POS_READ_AS(int)
+POS_READ_AS(double)
+POS_READ_AS(JsonValue)
+POS_READ_AS(QStringList)
+POS_READ_AS(Number)
+POS_READ_AS(QList<JsonValue>)
+#undef POS_READ_AS
 
-template<>
-QString as<QString>(const Json &value, std::string_view key)
-{
-    return asText(value, key);
-}
-
-template<>
-QString as<QString>(const JsonElement &value, std::string_view key)
-{
-    return asText(value, key);
-}
-
-template<>
-bool as<bool>(const Json &value, std::string_view key)
-{
-    return asBool(value, key);
-}
-
-template<>
-bool as<bool>(const JsonElement &value, std::string_view key)
-{
-    return asBool(value, key);
-}
-
-template<>
-qint64 as<qint64>(const Json &value, std::string_view key)
-{
-    return asInt64(value, key);
-}
-
-template<>
-qint64 as<qint64>(const JsonElement &value, std::string_view key)
-{
-    return asInt64(value, key);
-}
-
-template<>
-int as<int>(const Json &value, std::string_view key)
-{
-    return asInt(value, key);
-}
-
-template<>
-int as<int>(const JsonElement &value, std::string_view key)
-{
-    return asInt(value, key);
-}
-
-template<>
-double as<double>(const Json &value, std::string_view key)
-{
-    return asDouble(value, key);
-}
-
-template<>
-double as<double>(const JsonElement &value, std::string_view key)
-{
-    return asDouble(value, key);
-}
-
-template<>
-JsonValue as<JsonValue>(const Json &value, std::string_view key)
-{
-    return asHeld(value, key);
-}
-
-template<>
-JsonValue as<JsonValue>(const JsonElement &value, std::string_view key)
-{
-    return asHeld(value, key);
-}
-
-template<>
-QStringList as<QStringList>(const Json &value, std::string_view key)
-{
-    return asTexts(value, key);
-}
-
-template<>
-QStringList as<QStringList>(const JsonElement &value, std::string_view key)
-{
-    return asTexts(value, key);
-}
-
-template<>
-Number as<Number>(const Json &value, std::string_view key)
-{
-    return asNumber(value, key);
-}
-
-template<>
-Number as<Number>(const JsonElement &value, std::string_view key)
-{
-    return asNumber(value, key);
-}
-
-template<>
-QList<JsonValue> as<QList<JsonValue>>(const Json &value, std::string_view key)
-{
-    return asHeldList(value, key);
-}
-
-template<>
-QList<JsonValue> as<QList<JsonValue>>(const JsonElement &value, std::string_view key)
-{
-    return asHeldList(value, key);
-}
-
-QString requiredTextForm(const Json &object, std::string_view key)
-{
-    return requiredTextFormIn(object, key);
-}
-
-QString requiredTextForm(const JsonElement &object, std::string_view key)
-{
-    return requiredTextFormIn(object, key);
-}
-
-std::optional<QString> optionalTextForm(const Json &object, std::string_view key)
-{
-    return optionalTextFormIn(object, key);
-}
-
-std::optional<QString> optionalTextForm(const JsonElement &object, std::string_view key)
-{
-    return optionalTextFormIn(object, key);
-}
-
-bool trueOnly(const Json &object, std::string_view key)
-{
-    return trueOnlyIn(object, key);
-}
-
-bool trueOnly(const JsonElement &object, std::string_view key)
-{
-    return trueOnlyIn(object, key);
-}
-
-JsonValue mapOrEmpty(const Json &object, std::string_view key)
-{
-    return mapOrEmptyIn(object, key);
-}
-
-JsonValue mapOrEmpty(const JsonElement &object, std::string_view key)
-{
-    return mapOrEmptyIn(object, key);
-}
-
-QString upperCased(const Json &object, std::string_view key)
-{
-    return upperCasedIn(object, key);
-}
-
-QString upperCased(const JsonElement &object, std::string_view key)
-{
-    return upperCasedIn(object, key);
-}
-
-double parsed(const Json &object, std::string_view key)
-{
-    return parsedIn(object, key);
-}
-
-double parsed(const JsonElement &object, std::string_view key)
-{
-    return parsedIn(object, key);
-}
-
-double parsed(const Json &object, std::string_view key, double fallback)
-{
-    return parsedIn(object, key, fallback);
-}
-
-double parsed(const JsonElement &object, std::string_view key, double fallback)
-{
-    return parsedIn(object, key, fallback);
-}
-
-std::optional<double> parsedOptional(const Json &object, std::string_view key)
-{
-    return parsedOptionalIn(object, key);
-}
-
-std::optional<double> parsedOptional(const JsonElement &object, std::string_view key)
-{
-    return parsedOptionalIn(object, key);
-}
-
-double lenient(const Json &object, std::string_view key)
-{
-    return lenientIn(object, key);
-}
-
-double lenient(const JsonElement &object, std::string_view key)
-{
-    return lenientIn(object, key);
-}
-
-int truncated(const Json &object, std::string_view key)
-{
-    return truncatedIn(object, key);
-}
-
-int truncated(const JsonElement &object, std::string_view key)
-{
-    return truncatedIn(object, key);
-}
-
-std::optional<int> optionalTruncated(const Json &object, std::string_view key)
-{
-    return optionalTruncatedIn(object, key);
-}
-
-std::optional<int> optionalTruncated(const JsonElement &object, std::string_view key)
-{
-    return optionalTruncatedIn(object, key);
-}
-
-qint64 integerText(const Json &object, std::string_view key)
-{
-    return integerTextIn(object, key);
-}
-
-qint64 integerText(const JsonElement &object, std::string_view key)
-{
-    return integerTextIn(object, key);
-}
-
-int parsedTruncated(const Json &object, std::string_view key)
-{
-    return parsedTruncatedIn(object, key);
-}
-
-int parsedTruncated(const JsonElement &object, std::string_view key)
-{
-    return parsedTruncatedIn(object, key);
-}
-
-std::optional<JsonValue> optionalMap(const Json &object, std::string_view key)
-{
-    return optionalMapIn(object, key);
-}
-
-std::optional<JsonValue> optionalMap(const JsonElement &object, std::string_view key)
-{
-    return optionalMapIn(object, key);
-}
-
-double parsedIfPresent(const Json &object, std::string_view key, double fallback)
-{
-    return parsedIfPresentIn(object, key, fallback);
-}
-
-double parsedIfPresent(const JsonElement &object, std::string_view key, double fallback)
-{
-    return parsedIfPresentIn(object, key, fallback);
-}
-
-std::optional<double> lenientIfPresent(const Json &object, std::string_view key)
-{
-    return lenientIfPresentIn(object, key);
-}
-
-std::optional<double> lenientIfPresent(const JsonElement &object, std::string_view key)
-{
-    return lenientIfPresentIn(object, key);
-}
-
-std::optional<JsonValue> mapIfMap(const Json &object, std::string_view key)
-{
-    return mapIfMapIn(object, key);
-}
-
-std::optional<JsonValue> mapIfMap(const JsonElement &object, std::string_view key)
-{
-    return mapIfMapIn(object, key);
-}
-
-std::optional<QString> idOfIdOrRecord(const Json &object, std::string_view key)
-{
-    return idOfIdOrRecordIn(object, key);
-}
-
-std::optional<QString> idOfIdOrRecord(const JsonElement &object, std::string_view key)
-{
-    return idOfIdOrRecordIn(object, key);
-}
-
-qint64 orNow(const Json &object, std::string_view key)
-{
-    return orNowIn(object, key);
-}
-
-qint64 orNow(const JsonElement &object, std::string_view key)
-{
-    return orNowIn(object, key);
-}
+#define POS_READ_TERM(R, NAME, ...)                                                                                    \
+    template R NAME<Json>(const Json &, std::string_view __VA_OPT__(, ) __VA_ARGS__);                                  \
+    template R NAME<JsonElement>(const JsonElement &, std::string_view __VA_OPT__(, ) __VA_ARGS__);
+POS_READ_TERM(QString, upperCased)
+POS_READ_TERM(QString, requiredTextForm)
+POS_READ_TERM(std::optional<QString>, optionalTextForm)
+POS_READ_TERM(bool, trueOnly)
+POS_READ_TERM(JsonValue, mapOrEmpty)
+POS_READ_TERM(double, parsed)
+POS_READ_TERM(double, parsed, double)
+POS_READ_TERM(std::optional<double>, parsedOptional)
+POS_READ_TERM(double, lenient)
+POS_READ_TERM(int, truncated)
+POS_READ_TERM(std::optional<int>, optionalTruncated)
+POS_READ_TERM(int, parsedTruncated)
+POS_READ_TERM(qint64, integerText)
+POS_READ_TERM(std::optional<JsonValue>, optionalMap)
+POS_READ_TERM(double, parsedIfPresent, double)
+POS_READ_TERM(std::optional<double>, lenientIfPresent)
+POS_READ_TERM(std::optional<JsonValue>, mapIfMap)
+POS_READ_TERM(std::optional<QString>, idOfIdOrRecord)
+#undef POS_READ_TERM
 
 } // namespace read
 

@@ -16,7 +16,7 @@
 //   read as text    read::optionalTextForm   absent or null is none, any other value taken in its text form
 //   only true       read::trueOnly           true only when the value is the bool true
 //   read if present read::ifPresent<T>       absent is the fallback; a present value (null too) must have the type
-//   default now     read::orNow              absent or null is the current time (Clock::nowMs)
+//   default now     read::orNow              absent or null is the current time (util/clock)
 //   cut to integer  read::truncated, ...     a number (or a parsed text) cut toward zero
 //   integer text    read::integerText        the value's text form must be a whole number (5 and "5", not 5.0)
 //
@@ -32,7 +32,6 @@
 #include "model/number.h"
 #include "model/record_read_error.h"
 #include "model/shared_record.h"
-#include "util/clock.h"
 #include "util/enum/enum_traits.h"
 
 #include <QList>
@@ -84,26 +83,9 @@ inline bool isMissing(const JsonElement &object, std::string_view key)
 [[noreturn]] void fail(std::string_view key, const QString &reason);
 
 // Checks that `value` can be read as T; throws naming `key` otherwise.
-template<typename T>
-T as(const Json &value, std::string_view key);
-template<typename T>
-T as(const JsonElement &value, std::string_view key);
-
-#define POS_READ_AS(T)                                                                                                 \
-    template<>                                                                                                         \
-    T as<T>(const Json &value, std::string_view key);                                                                  \
-    template<>                                                                                                         \
-    T as<T>(const JsonElement &value, std::string_view key);
-POS_READ_AS(QString)
-POS_READ_AS(bool)
-POS_READ_AS(qint64)
-POS_READ_AS(int)
-POS_READ_AS(double)
-POS_READ_AS(JsonValue)
-POS_READ_AS(QStringList)
-POS_READ_AS(Number)
-POS_READ_AS(QList<JsonValue>)
-#undef POS_READ_AS
+// T is one of the types above.
+template<typename T, JsonSource V>
+T as(const V &value, std::string_view key);
 
 // The object being read must be a map.
 void requireObject(const Json &object, std::string_view what);
@@ -190,73 +172,87 @@ T ifPresent(const V &object, std::string_view key, const T &fallback)
     return as<T>(*value, key);
 }
 
-#define POS_READ_BOTH(R, NAME, ...)                                                                                    \
-    R NAME(const Json &object, std::string_view key __VA_OPT__(, ) __VA_ARGS__);                                       \
-    R NAME(const JsonElement &object, std::string_view key __VA_OPT__(, ) __VA_ARGS__);
-
-POS_READ_BOTH(QString, upperCased)
+template<JsonSource V>
+QString upperCased(const V &object, std::string_view key);
 
 // Required (absent or null fails); any other value is taken in its text form (a number as "12", a text as itself).
-POS_READ_BOTH(QString, requiredTextForm)
+template<JsonSource V>
+QString requiredTextForm(const V &object, std::string_view key);
 
 // "read as its text": absent or null is none; any other value is taken in its text form (a number as "12").
-POS_READ_BOTH(std::optional<QString>, optionalTextForm)
+template<JsonSource V>
+std::optional<QString> optionalTextForm(const V &object, std::string_view key);
 
 // "true only when the bool true": anything else (absent, null, the text "true") is false. Never fails.
-POS_READ_BOTH(bool, trueOnly)
+template<JsonSource V>
+bool trueOnly(const V &object, std::string_view key);
 
 // A map held as it came: absent or null reads as the empty map; any other value must be a map.
-POS_READ_BOTH(JsonValue, mapOrEmpty)
+template<JsonSource V>
+JsonValue mapOrEmpty(const V &object, std::string_view key);
 
 // A text read as the parsed term reads it (util/helper's tryParseDouble: ASCII white space around an optional sign,
 // digits with an optional point and exponent), straight from its UTF-8 bytes; none when it is not a number.
 std::optional<double> realFromText(std::string_view text);
 
 // The text form parsed as a real; fails when it is not a number (null and absent included).
-POS_READ_BOTH(double, parsed)
+template<JsonSource V>
+double parsed(const V &object, std::string_view key);
 // The same, with absent or null replaced by `fallback` first.
-POS_READ_BOTH(double, parsed, double fallback)
+template<JsonSource V>
+double parsed(const V &object, std::string_view key, double fallback);
 // Absent or null reads as none; anything else is parsed.
-POS_READ_BOTH(std::optional<double>, parsedOptional)
+template<JsonSource V>
+std::optional<double> parsedOptional(const V &object, std::string_view key);
 
 // The text form through convertToDouble: anything that is not a number reads as 0.
-POS_READ_BOTH(double, lenient)
+template<JsonSource V>
+double lenient(const V &object, std::string_view key);
 
 // A number cut to its integer part, toward zero (an integer stays as it is); fails when the result does not fit an
 // int. The optional form reads absent or null as none.
-POS_READ_BOTH(int, truncated)
-POS_READ_BOTH(std::optional<int>, optionalTruncated)
+template<JsonSource V>
+int truncated(const V &object, std::string_view key);
+template<JsonSource V>
+std::optional<int> optionalTruncated(const V &object, std::string_view key);
 // Parsed (see above), then cut toward zero; fails when the result does not fit an int.
-POS_READ_BOTH(int, parsedTruncated)
+template<JsonSource V>
+int parsedTruncated(const V &object, std::string_view key);
 
 // "integer text": the value's text form must be a whole number ("5" and 5 read as 5; 5.0, "5.5", absent, null and
 // anything else fail).
-POS_READ_BOTH(qint64, integerText)
+template<JsonSource V>
+qint64 integerText(const V &object, std::string_view key);
 
 // A number read under `key`, cut toward zero to an integer; fails naming the key when it does not fit (1e19).
 qint64 whole(const Number &number, std::string_view key);
 
 // A map held as it came that may be missing: absent or null is none; any other value must be a map.
-POS_READ_BOTH(std::optional<JsonValue>, optionalMap)
+template<JsonSource V>
+std::optional<JsonValue> optionalMap(const V &object, std::string_view key);
 
 // Read only when the key is present: an absent key is `fallback`; a present value, null included, is parsed (so a
 // present null fails).
-POS_READ_BOTH(double, parsedIfPresent, double fallback)
+template<JsonSource V>
+double parsedIfPresent(const V &object, std::string_view key, double fallback);
 // Read only when the key is present: an absent key is none; a present value, null included, is read leniently.
-POS_READ_BOTH(std::optional<double>, lenientIfPresent)
+template<JsonSource V>
+std::optional<double> lenientIfPresent(const V &object, std::string_view key);
 
 // A map kept only when the value is one: anything else (absent, null, a list, a number, a text) is none, and never
 // fails the read.
-POS_READ_BOTH(std::optional<JsonValue>, mapIfMap)
+template<JsonSource V>
+std::optional<JsonValue> mapIfMap(const V &object, std::string_view key);
 
 // Id or record, keeping only the id: a text is the id; a map gives its "_id" text (none when it has none); absent
 // or null is none; any other value fails.
-POS_READ_BOTH(std::optional<QString>, idOfIdOrRecord)
+template<JsonSource V>
+std::optional<QString> idOfIdOrRecord(const V &object, std::string_view key);
 
-// "default now": absent or null reads as Clock::nowMs(), taken only then; a present value must be an integer.
-POS_READ_BOTH(qint64, orNow)
-
-#undef POS_READ_BOTH
+// "default now": absent or null reads as the current time (util/clock), taken only then; a present value must be an
+// integer.
+template<JsonSource V>
+qint64 orNow(const V &object, std::string_view key);
 
 // A nested record: a required map read with R::fromJson; a failure inside names the whole key path.
 template<typename R, JsonSource V>
@@ -283,71 +279,60 @@ std::optional<R> optionalRecord(const V &object, std::string_view key)
     return record<R>(object, key);
 }
 
-// The last populated record of the type R read on this thread in place, with the identity of the map it was read
-// from (model/json_element.h) and the moment it was read at: a reader depends on nothing else, so the same map read
-// again at the same moment gives the same record.
+// The last populated record of the type R read in place in the read open on this thread (model/json_element.h,
+// OneRead), with the map it was read from: a record read depends on nothing but its map's bytes and that read, so
+// a map given again in it, the same to the letter, gives the same record. Let go as the read ends.
 template<typename R>
 class SeenRecord
 {
 public:
     template<typename Read>
-    SharedRecord<R> shared(std::string_view identity, Read &&read)
+    static SharedRecord<R> shared(const JsonElement &map, Read &&read)
     {
-        const qint64 now = Clock::nowMs();
-        if (m_held && m_at == now && m_identity == identity)
-            return m_record;
+        SeenRecord &seen = instance();
+        const std::uint64_t now = OneRead::current();
+        if (seen.m_read == now && seen.m_map && seen.m_map->sameAs(map))
+            return seen.m_record;
         SharedRecord<R> made(read());
-        m_identity.assign(identity);
-        m_at = now;
-        m_record = made;
-        m_held = true;
+        // Kept only while the read lets it go at its end.
+        if (now != 0 && OneRead::releaseAtEnd(&SeenRecord::release)) {
+            seen.m_read = now;
+            seen.m_map.emplace(map);
+            seen.m_record = made;
+        }
         return made;
     }
 
 private:
-    std::string m_identity;
-    qint64 m_at = 0;
+    static SeenRecord &instance()
+    {
+        thread_local SeenRecord seen;
+        return seen;
+    }
+    static void release()
+    {
+        SeenRecord &seen = instance();
+        seen.m_read = 0;
+        seen.m_map.reset();
+        seen.m_record.reset();
+    }
+
+    std::uint64_t m_read = 0;
+    std::optional<JsonElement> m_map;
     SharedRecord<R> m_record;
-    bool m_held = false;
-};
-
-// Populated maps whose identity is up to this many bytes are looked for among those read before: room for a full
-// invoice, customer or batch record (1.4 to 1.6 KB of identity each) and several times more.
-inline constexpr std::size_t kSeenRecordIdentity = 16 * 1024;
-
-// A buffer of kSeenRecordIdentity bytes for an identity, taken from those this thread keeps for the purpose and
-// given back when it goes: one a nesting level (a line's original invoice holds lines of its own), none allocated
-// once the thread has read its first records.
-class IdentityBuffer
-{
-public:
-    IdentityBuffer();
-    ~IdentityBuffer();
-    IdentityBuffer(const IdentityBuffer &) = delete;
-    IdentityBuffer &operator=(const IdentityBuffer &) = delete;
-
-    char *data() const { return m_buffer.get(); }
-
-private:
-    std::unique_ptr<char[]> m_buffer;
 };
 
 // A nested record that may be absent or null (as optionalRecord), held to be shared. Read in place, the same map
-// given again (every line of a return naming its original invoice in full) is read once and its record shared by
-// every line, as copies of a held record share it until one is changed. A map that fails to read is never kept.
+// given again in one reply (every line of a return naming its original invoice in full) is read once and its
+// record shared by every line, as copies of a held record share it until one is changed. A map that fails to read
+// is never kept.
 template<typename R, JsonSource V>
 SharedRecord<R> sharedRecord(const V &object, std::string_view key)
 {
     if constexpr (std::is_same_v<V, JsonElement>) {
         const JsonElement *value = find(object, key);
-        if (value != nullptr && value->is_object()) {
-            const IdentityBuffer buffer;
-            char *const identity = buffer.data();
-            if (const std::size_t size = value->writeIdentity(identity, kSeenRecordIdentity)) {
-                thread_local SeenRecord<R> seen;
-                return seen.shared(std::string_view(identity, size), [&] { return record<R>(object, key); });
-            }
-        }
+        if (value != nullptr && value->is_object() && OneRead::current() != 0)
+            return SeenRecord<R>::shared(*value, [&] { return record<R>(object, key); });
     }
     return SharedRecord<R>(optionalRecord<R>(object, key));
 }

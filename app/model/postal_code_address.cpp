@@ -4,7 +4,10 @@
 
 namespace pos {
 
-PostalCodeAddressModel PostalCodeAddressModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+PostalCodeAddressModel readPostalCodeAddress(const V &json)
 {
     read::requireObject(json, "PostalCodeAddressModel");
     PostalCodeAddressModel a;
@@ -28,6 +31,18 @@ PostalCodeAddressModel PostalCodeAddressModel::fromJson(const Json &json)
     a.country = read::required<QString>(json, "country");
     a.residential = read::required<bool>(json, "residential");
     return a;
+}
+
+} // namespace
+
+PostalCodeAddressModel PostalCodeAddressModel::fromJson(const Json &json)
+{
+    return readPostalCodeAddress(json);
+}
+
+PostalCodeAddressModel PostalCodeAddressModel::fromElement(const JsonElement &json)
+{
+    return readPostalCodeAddress(json);
 }
 
 Json PostalCodeAddressModel::toJson() const

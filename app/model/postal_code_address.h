@@ -10,6 +10,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class PostalCodeAddressModel
 {
 public:
@@ -34,6 +36,7 @@ public:
     bool residential = false;
 
     static PostalCodeAddressModel fromJson(const Json &json);
+    static PostalCodeAddressModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const PostalCodeAddressModel &) const = default;

@@ -18,7 +18,10 @@ QList<ProductBatchModel> ProductBatchModel::listFromPage(const Json &json)
     return batches;
 }
 
-ProductBatchModel ProductBatchModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+ProductBatchModel readProductBatch(const V &json)
 {
     read::requireObject(json, "ProductBatchModel");
     ProductBatchModel b;
@@ -87,6 +90,18 @@ ProductBatchModel ProductBatchModel::fromJson(const Json &json)
                                   ? b.serialNumberRemaining
                                   : read::required<QStringList>(json, "serialNumberAvailable");
     return b;
+}
+
+} // namespace
+
+ProductBatchModel ProductBatchModel::fromJson(const Json &json)
+{
+    return readProductBatch(json);
+}
+
+ProductBatchModel ProductBatchModel::fromElement(const JsonElement &json)
+{
+    return readProductBatch(json);
 }
 
 Json ProductBatchModel::toJson() const

@@ -12,6 +12,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 // Where one serial-numbered unit of a batch stands, as the batch's serial-number lists tell it.
 enum class SerialUnitState {
     inStock,
@@ -106,6 +108,7 @@ public:
     QStringList serialNumberAvailable; // read from serialNumberRemaining when the backend sends none
 
     static ProductBatchModel fromJson(const Json &json);
+    static ProductBatchModel fromElement(const JsonElement &json);
     // The batches of a page reply ({"productBatches": [...]}), null entries left out; none when the list is missing.
     static QList<ProductBatchModel> listFromPage(const Json &json);
     Json toJson() const;

@@ -13,7 +13,7 @@ SalesModelAPI readBundle(const V &json)
     SalesModelAPI b;
     b.customer = read::optionalRecord<CustomerModel>(json, "customer");
     // Written without the PIN-password, so it may come without one.
-    b.staff = read::optionalRecordWith(json, "staff", &StaffModel::fromEmbeddedJson);
+    b.staff = read::optionalRecordWith(json, "staff", readEmbeddedStaff);
     b.terminal = read::optionalRecord<TerminalModel>(json, "terminal");
     b.supplier = read::optionalRecord<SupplierModel>(json, "supplier");
     b.job = read::optionalRecord<JobModel>(json, "job");

@@ -8,12 +8,14 @@ namespace pos {
 namespace {
 
 // Identifying texts: a required value taken by its text (a number too), upper-cased.
-QString identifying(const Json &json, std::string_view key)
+template<read::JsonSource V>
+QString identifying(const V &json, std::string_view key)
 {
     return read::requiredTextForm(json, key).toUpper();
 }
 
-StaffModel readStaff(const Json &json, bool passwordMayBeOmitted)
+template<read::JsonSource V>
+StaffModel readStaff(const V &json, bool passwordMayBeOmitted)
 {
     read::requireObject(json, "StaffModel");
     StaffModel s;
@@ -75,6 +77,16 @@ StaffModel StaffModel::fromJson(const Json &json)
 }
 
 StaffModel StaffModel::fromEmbeddedJson(const Json &json)
+{
+    return readStaff(json, true);
+}
+
+StaffModel StaffModel::fromElement(const JsonElement &json)
+{
+    return readStaff(json, false);
+}
+
+StaffModel StaffModel::fromEmbeddedElement(const JsonElement &json)
 {
     return readStaff(json, true);
 }

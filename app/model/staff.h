@@ -13,6 +13,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class DocumentSnapshot;
 
 class StaffModel
@@ -45,6 +47,8 @@ public:
     // A member carried inside another record (a job's creator, a document's staff): the same, except that the
     // PIN-password may be left out (it then reads as the empty text), as toEmbeddedJson leaves it out.
     static StaffModel fromEmbeddedJson(const Json &json);
+    static StaffModel fromElement(const JsonElement &json);
+    static StaffModel fromEmbeddedElement(const JsonElement &json);
     // The record id is the document id.
     static StaffModel fromDocumentSnapshot(const DocumentSnapshot &snapshot);
     // The 19 keys, for creating or changing the member itself.
@@ -54,6 +58,14 @@ public:
 
     bool operator==(const StaffModel &) const = default;
 };
+
+// The reader of a member carried inside another record, from the tree or in place (for read::optionalRecordWith).
+struct EmbeddedStaffReader
+{
+    StaffModel operator()(const Json &json) const { return StaffModel::fromEmbeddedJson(json); }
+    StaffModel operator()(const JsonElement &json) const { return StaffModel::fromEmbeddedElement(json); }
+};
+inline constexpr EmbeddedStaffReader readEmbeddedStaff{};
 
 // One page of a staff list.
 class StaffsModel

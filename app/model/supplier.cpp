@@ -8,14 +8,18 @@ namespace pos {
 
 namespace {
 
-QString supplierUpperOrEmpty(const Json &json, std::string_view key)
+template<read::JsonSource V>
+QString supplierUpperOrEmpty(const V &json, std::string_view key)
 {
     return read::orDefault<QString>(json, key, QString()).toUpper();
 }
 
 } // namespace
 
-SupplierModel SupplierModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+SupplierModel readSupplier(const V &json)
 {
     read::requireObject(json, "SupplierModel");
     SupplierModel s;
@@ -52,6 +56,18 @@ SupplierModel SupplierModel::fromJson(const Json &json)
     s.blacklisted = read::orDefault<bool>(json, "blacklisted", false);
     s.addressLookupData = addressLookupOf(json);
     return s;
+}
+
+} // namespace
+
+SupplierModel SupplierModel::fromJson(const Json &json)
+{
+    return readSupplier(json);
+}
+
+SupplierModel SupplierModel::fromElement(const JsonElement &json)
+{
+    return readSupplier(json);
 }
 
 Json SupplierModel::toJson() const

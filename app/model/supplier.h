@@ -16,6 +16,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class StoreModel;
 
 class SupplierModel
@@ -56,6 +58,7 @@ public:
     std::optional<PostalCodeAddressModel> addressLookupData;
 
     static SupplierModel fromJson(const Json &json);
+    static SupplierModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     // The supplier's wallet balance in `store`, by the same rule as a customer's.

@@ -13,7 +13,8 @@ constexpr int kDefaultCashDrawerPin = 2;
 constexpr int kDefaultPaperSize = 72;
 
 // The printer settings read the same from JSON and from a document.
-void readPrinterSettings(TerminalModel &t, const Json &json)
+template<read::JsonSource V>
+void readPrinterSettings(TerminalModel &t, const V &json)
 {
     t.receiptThermalPrinterIP = read::orDefault<QString>(json, "receiptThermalPrinterIP", kDefaultPrinterIp);
     t.receiptThermalPrinterPort = read::orDefault<int>(json, "receiptThermalPrinterPort", kDefaultPrinterPort);
@@ -45,7 +46,8 @@ void readPrinterSettings(TerminalModel &t, const Json &json)
     t.customZPLLabel = read::optionalRecord<CustomZPLLabelModel>(json, "customZPLLabel");
 }
 
-void readPaperSizes(TerminalModel &t, const Json &json)
+template<read::JsonSource V>
+void readPaperSizes(TerminalModel &t, const V &json)
 {
     t.receiptPaperSize = read::orDefault<int>(json, "receiptPaperSize", kDefaultPaperSize);
     t.labelPaperSize = read::orDefault<int>(json, "labelPaperSize", kDefaultPaperSize);
@@ -118,7 +120,10 @@ Json writeTerminal(const TerminalModel &t, bool withPin)
 
 } // namespace
 
-TerminalModel TerminalModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+TerminalModel readTerminal(const V &json)
 {
     read::requireObject(json, "TerminalModel");
     TerminalModel t;
@@ -157,6 +162,18 @@ TerminalModel TerminalModel::fromJson(const Json &json)
     t.startTime = read::optional<qint64>(json, "startTime");
     t.closeTime = read::optional<qint64>(json, "closeTime");
     return t;
+}
+
+} // namespace
+
+TerminalModel TerminalModel::fromJson(const Json &json)
+{
+    return readTerminal(json);
+}
+
+TerminalModel TerminalModel::fromElement(const JsonElement &json)
+{
+    return readTerminal(json);
 }
 
 TerminalModel TerminalModel::fromDocumentSnapshot(const DocumentSnapshot &snapshot)

@@ -15,6 +15,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 class DocumentSnapshot;
 
 class TerminalModel
@@ -92,6 +94,7 @@ public:
     std::optional<CustomZPLLabelModel> customZPLLabel;
 
     static TerminalModel fromJson(const Json &json);
+    static TerminalModel fromElement(const JsonElement &json);
     // The record id is the document id; "_id" is not read.
     static TerminalModel fromDocumentSnapshot(const DocumentSnapshot &snapshot);
     // All 58 keys, for creating or changing the terminal itself.

@@ -2,6 +2,7 @@
 
 #include "config/build_config.h"
 #include "platform/cloud_service.h"
+#include "platform/write_once.h"
 #include "util/toast.h"
 
 #include <QDateTime>
@@ -163,12 +164,14 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
 }
 
 // One call to the service: the reply object of a 200, else the service's refusal as a CloudAuthError.
-QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
+// `creates` for a call that makes something (an account, an e-mail sent): it goes out once, a lost answer ending
+// it with a network error; a sign-in or a token refresh may be sent again by the transport.
+QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body, bool creates = false)
 {
     QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    QNetworkReply *reply = manager->post(request, body);
+    QNetworkReply *reply = creates ? cloud::sendOnce(*manager, request, "POST", body) : manager->post(request, body);
     const auto cleanup = qScopeGuard([reply, manager] {
         reply->deleteLater();
         manager->deleteLater();
@@ -195,9 +198,9 @@ QCoro::Task<Json> post(QUrl url, QByteArray contentType, QByteArray body)
     throw refusal(message);
 }
 
-QCoro::Task<Json> postJson(QUrl url, Json body)
+QCoro::Task<Json> postJson(QUrl url, Json body, bool creates = false)
 {
-    co_return co_await post(std::move(url), "application/json", QByteArray::fromStdString(body.dump()));
+    co_return co_await post(std::move(url), "application/json", QByteArray::fromStdString(body.dump()), creates);
 }
 
 CloudAuthError unreadableReply()
@@ -279,7 +282,8 @@ QCoro::Task<CloudUser> RestCloudAuth::createUserWithEmailAndPassword(QString ema
 QCoro::Task<CloudUser> RestCloudAuth::signInWith(QString method, QString email, QString password)
 {
     QPointer<RestCloudAuth> self(this);
-    const Json reply = co_await postJson(identityUrl(method), credentialsBody(email, password));
+    const bool creates = method == QLatin1String("accounts:signUp");
+    const Json reply = co_await postJson(identityUrl(method), credentialsBody(email, password), creates);
     if (!self)
         throw CloudAuthError(QStringLiteral("internal-error"), kGenericRefusal);
     Session session;
@@ -316,13 +320,15 @@ void RestCloudAuth::end()
 
 QCoro::Task<void> RestCloudAuth::sendPasswordResetEmail(QString email)
 {
-    co_await postJson(identityUrl(QStringLiteral("accounts:sendOobCode")), oobBody("PASSWORD_RESET", "email", email));
+    co_await postJson(identityUrl(QStringLiteral("accounts:sendOobCode")), oobBody("PASSWORD_RESET", "email", email),
+                      true);
 }
 
 QCoro::Task<void> RestCloudAuth::sendEmailVerification()
 {
     const QString token = co_await idToken(false);
-    co_await postJson(identityUrl(QStringLiteral("accounts:sendOobCode")), oobBody("VERIFY_EMAIL", "idToken", token));
+    co_await postJson(identityUrl(QStringLiteral("accounts:sendOobCode")), oobBody("VERIFY_EMAIL", "idToken", token),
+                      true);
 }
 
 QCoro::Task<CloudUser> RestCloudAuth::reload()

@@ -1,6 +1,7 @@
 #include "platform/document_database.h"
 
 #include "config/build_config.h"
+#include "platform/write_once.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -334,14 +335,18 @@ QCoro::Task<QByteArray> RestDocumentDatabase::send(Method method, QString urlTex
     case Method::get:
         reply = network->get(request);
         break;
-    case Method::post:
+    case Method::read:
+        // A query or a batch read: safe for the transport to send again.
         reply = network->post(request, body);
         break;
+    case Method::post:
+        reply = cloud::sendOnce(*network, request, "POST", body);
+        break;
     case Method::patch:
-        reply = network->sendCustomRequest(request, "PATCH", body);
+        reply = cloud::sendOnce(*network, request, "PATCH", body);
         break;
     case Method::del:
-        reply = network->deleteResource(request);
+        reply = cloud::sendOnce(*network, request, "DELETE", body);
         break;
     }
     co_return co_await cloud::finish(reply, kService);
@@ -355,7 +360,7 @@ QCoro::Task<DocumentSnapshot> RestDocumentDatabase::getDocument(QString path)
     // batchGet tells a missing document apart from a missing database, which both answer 404 to a plain GET.
     const Json request{{"documents", Json::array({resource.toStdString()})}};
     const Json reply =
-        parseReply(co_await send(Method::post, names.urlRoot + QStringLiteral(":batchGet"), bodyBytes(request)));
+        parseReply(co_await send(Method::read, names.urlRoot + QStringLiteral(":batchGet"), bodyBytes(request)));
     if (!reply.is_array())
         malformed(QStringLiteral("the batchGet reply is not a list"));
     for (const Json &entry : reply) {
@@ -435,7 +440,7 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
     }
 
     const Json request{{"structuredQuery", structured}};
-    const Json reply = parseReply(co_await send(Method::post, url, bodyBytes(request)));
+    const Json reply = parseReply(co_await send(Method::read, url, bodyBytes(request)));
     if (!reply.is_array())
         malformed(QStringLiteral("the runQuery reply is not a list"));
     QList<DocumentSnapshot> documents;

@@ -140,7 +140,8 @@ public:
     QCoro::Task<void> deleteDocument(QString path) override;
 
 private:
-    enum class Method { get, post, patch, del };
+    // `read` is a POST that only reads (a query, a batch read); the others change the database.
+    enum class Method { get, read, post, patch, del };
     QCoro::Task<QByteArray> send(Method method, QString urlText, QByteArray body);
 
     DocumentDatabaseOptions m_options;

@@ -1,5 +1,7 @@
 #include "print/product_labels.h"
 
+#include "model/condition_names.h"
+
 #include "print/escpos.h"
 #include "print/printer_transport.h"
 #include "print/zpl_labels.h"
@@ -89,11 +91,11 @@ QByteArray priceBlock(const TerminalModel &terminal, const QString &name, const 
 
 namespace {
 
-const QString &requiredCondition(const PurchaseModel &line)
+QString requiredCondition(const PurchaseModel &line)
 {
     if (!line.condition)
         throw PrintError(QStringLiteral("The item '%1' has no condition").arg(line.name));
-    return *line.condition;
+    return conditionName(*line.condition);
 }
 
 QString requiredDate(const std::optional<qint64> &epochMs, const QString &name)
@@ -163,7 +165,7 @@ LabelDocuments generateProductLabel(const SalesModelAPI &bundle, const StoreMode
         for (int j = 0; j < units; ++j) {
             const QString serial = unitSerial(line.serialNumberSold, j, line.name);
             const QString sku = unitSku(store, line, line.batchId, !line.serialNumberSold.isEmpty(), j);
-            const QString &condition = requiredCondition(line);
+            const QString condition = requiredCondition(line);
             out.escPos +=
                 infoBlock(terminal, line.name, condition, date, serialTail(serial), store.currencySymbol, price, sku);
             ProductBatchLabelInput zpl{condition, store.currencySymbol, date, price, line.name, price, serial, sku};
@@ -188,7 +190,7 @@ LabelDocuments generateBuyBackLabel(const SalesModelAPI &bundle, const StoreMode
         for (int j = 0; j < units; ++j) {
             const QString serial = unitSerial(line.buyBackSerialNumberSold, j, line.name);
             const QString sku = unitSku(store, line, line.batchId, !line.buyBackSerialNumberSold.isEmpty(), j);
-            const QString &condition = requiredCondition(line);
+            const QString condition = requiredCondition(line);
             out.escPos +=
                 infoBlock(terminal, line.name, condition, date, serialTail(serial), store.currencySymbol, zero, sku);
             BuyBackLabelInput zpl{QString::number(bundle.invoice.number),
@@ -230,9 +232,10 @@ LabelDocuments generateReprintProductBatch(const ProductBatchModel &batch, int u
     const QString tail = imeiOrSn.size() < 4 ? imeiOrSn : lastChars(imeiOrSn, 3);
 
     LabelDocuments out;
-    out.escPos = infoBlock(terminal, batch.name, *batch.condition, date, tail, store.currencySymbol, price, sku);
-    out.escPos += priceBlock(terminal, batch.name, *batch.condition, store.currencySymbol, price);
-    ProductBatchLabelInput zpl{*batch.condition, store.currencySymbol, date, price, batch.name, price, imeiOrSn, sku};
+    const QString condition = conditionName(*batch.condition);
+    out.escPos = infoBlock(terminal, batch.name, condition, date, tail, store.currencySymbol, price, sku);
+    out.escPos += priceBlock(terminal, batch.name, condition, store.currencySymbol, price);
+    ProductBatchLabelInput zpl{condition, store.currencySymbol, date, price, batch.name, price, imeiOrSn, sku};
     out.zpl = encodeZpl(printProductBatchZPLLabel(zpl, terminal));
     return out;
 }

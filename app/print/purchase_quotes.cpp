@@ -1,5 +1,7 @@
 #include "print/purchase_quotes.h"
 
+#include "model/condition_names.h"
+
 #include "print/escpos.h"
 #include "print/printer_transport.h"
 #include "util/clock.h"
@@ -111,7 +113,7 @@ QByteArray buildPurchaseQuote(const CartModel &cart, const StaffModel &staff, co
                 out += detail(QStringLiteral("IMEI / SN"), line.sn.join(QStringLiteral(", ")));
             if (!batch.condition)
                 throw PrintError(QStringLiteral("The item '%1' has no condition").arg(batch.name));
-            out += detail(QStringLiteral("Condition"), *batch.condition);
+            out += detail(QStringLiteral("Condition"), conditionName(*batch.condition));
             out += detail(QStringLiteral("Notes"), line.notes);
             const Json &fields = batch.customFields.get();
             if (fields.is_object()) {

@@ -1,5 +1,7 @@
 #include "print/purchase_receipts.h"
 
+#include "model/condition_names.h"
+
 #include "print/purchase_vat.h"
 #include "print/sales_receipts.h"
 #include "util/clock.h"
@@ -21,11 +23,11 @@ using receipt::ItemColumns;
 using receipt::ReceiptBuilder;
 using receipt::TotalsWidths;
 
-const QString &condition(const PurchaseModel &line)
+QString condition(const PurchaseModel &line)
 {
     if (!line.condition)
         throw PrintError(QStringLiteral("The item '%1' has no condition").arg(line.name));
-    return *line.condition;
+    return conditionName(*line.condition);
 }
 
 // Every purchase line has its stock codes, whatever its batch id reads.

@@ -1,5 +1,7 @@
 #include "print/return_labels.h"
 
+#include "model/condition_names.h"
+
 #include "print/escpos.h"
 #include "print/printer_transport.h"
 #include "print/zpl_labels.h"
@@ -26,7 +28,7 @@ QString returnLineCondition(const SaleModel &line)
 {
     if (!line.condition)
         throw PrintError(QStringLiteral("The item '%1' has no condition").arg(line.name));
-    return *line.condition;
+    return conditionName(*line.condition);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "print/sales_receipts.h"
 
+#include "model/condition_names.h"
+
 #include "util/clock.h"
 #include "util/money.h"
 
@@ -59,7 +61,7 @@ bool stockRows(ReceiptBuilder &r, const SalesModelAPI &bundle, const SaleModel &
     r.detailRow(QStringLiteral("SKU"), *codes);
     if (!serials.isEmpty())
         r.detailRow(QStringLiteral("IMEI / SN"), serials.join(QStringLiteral(", ")));
-    r.detailRow(QStringLiteral("Condition"), line.condition.value_or(QString()));
+    r.detailRow(QStringLiteral("Condition"), conditionName(line.condition));
     return true;
 }
 
@@ -139,7 +141,7 @@ void buyBackFeeHead(ReceiptBuilder &r, const SalesModelAPI &bundle, bool singleI
         r.itemRow(ItemColumns::buyback, ++number, line.name, line.costPrice, line.buyBackQuantitySold);
         if (!line.buyBackSerialNumberSold.isEmpty())
             r.detailRow(QStringLiteral("IMEI / SN"), line.buyBackSerialNumberSold.join(QStringLiteral(", ")));
-        r.detailRow(QStringLiteral("Condition"), line.condition.value_or(QString()));
+        r.detailRow(QStringLiteral("Condition"), conditionName(line.condition));
         if (!singleItem)
             r.detailRow(QStringLiteral("Expire On"), expiry(line));
     }

@@ -17,6 +17,7 @@
 #include "shell/window_close_hook.h"
 #include "util/api/assistant_api.h"
 #include "util/clock.h"
+#include "widget/product_condition/product_condition_choices.h"
 #include "widget/root_navigator.h"
 #include "widget/windows_camera/pick_image.h"
 
@@ -112,6 +113,10 @@ App::App(AppServices services, QWidget *parent)
     }
     m_context.queryListener = m_queryListener.get();
     m_context.pages = &m_pages;
+    // Keeps the store's condition names at hand for as long as the application is shown, so that receipts and
+    // labels printed from any flow name a condition as the screens do.
+    if (m_queryListener)
+        new ProductConditionChoices(m_queryListener.get(), this);
 }
 
 App::~App()

@@ -4,6 +4,7 @@
 
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_selector_alert_dialog_for_print_barcode.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/edit_product_batch_screen.h"
+#include "widget/controls/page_top_bar.h"
 #include "widget/timeline_history/timeline_history_widget.h"
 
 #include "batch_dialog_fixture.h"
@@ -187,8 +188,9 @@ TEST_F(BatchViewerTest, ConditionsLoadOneAfterAnotherInCharacterOrder)
     EXPECT_EQ(messages, (QStringList{"No batches found for the given condition !",
                                      "No batches found for the given condition !"}));
     EXPECT_EQ(inStock->findChildren<QWidget *>("conditionGroup").size(), 1);
-    EXPECT_EQ(pathsOf("/sales/in_reserve/by_product/").size(), 1);
-    EXPECT_EQ(pathsOf("/product/batch/lost/stock/").size(), 1);
+    // The reserve and lost-stock lists are asked for beside the conditions, so they may still be on their way.
+    EXPECT_TRUE(waitUntil([&] { return pathsOf("/sales/in_reserve/by_product/").size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return pathsOf("/product/batch/lost/stock/").size() == 1; }));
     // Neither sold lines nor lost batches.
     ASSERT_TRUE(waitUntil([&] { return shownText(viewer->tabs()->widget(3), "listMessage") != "<none>"; }));
     EXPECT_EQ(shownText(viewer->tabs()->widget(3), "listMessage"), "No sold varients found for Phone X");
@@ -344,12 +346,17 @@ TEST_F(BatchViewerTest, SoldAndLostLinesChooseTheirBatch)
     ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains("No batch"); }));
     EXPECT_EQ(viewer->selection().selectedBatch->batchId, 12);
 
-    // "View All Sales" pushes the store's item-level transaction logs.
+    // "View All Sales" pushes the store's item-level transaction logs under a titled bar whose arrow goes back.
     QWidget *under = topScreen();
     sold->findChild<QPushButton *>("viewAllSales")->click();
     ASSERT_TRUE(waitUntil([&] { return topScreen() != under; }));
-    EXPECT_NE(qobject_cast<TransactionLogsHomeScreen *>(topScreen()), nullptr)
-        << topScreen()->objectName().toStdString();
+    QWidget *pushed = topScreen();
+    EXPECT_NE(pushed->findChild<TransactionLogsHomeScreen *>(), nullptr) << pushed->objectName().toStdString();
+    auto *bar = pushed->findChild<PageTopBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Transaction Logs"));
+    bar->leadingButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return topScreen() == under; }));
 }
 
 TEST_F(BatchViewerTest, AProductWithoutSerialsMarksItsLostQuantityAsFound)

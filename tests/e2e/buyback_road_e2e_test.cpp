@@ -23,6 +23,7 @@
 #include "screen/buyback_sales/payments/show_print_dialog.h"
 #include "screen/ledger/party_ledger.h"
 #include "shell/app.h"
+#include "support/fault_proxy.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/tiles/gradient_card.h"
 #include "widget/tiles/product_listing_item_tile.h"
@@ -47,6 +48,43 @@ const QString kPledgedImei = QStringLiteral("490154203237567");
 class BuybackRoadE2EAuthEmulator : public ApplicationRoadTest
 {
 protected:
+    // The pledge's cart: "Create Buyback" on the customer's buyback list, the phone found by its name and tapped,
+    // the batch form filled with the buyback price; checked out by the caller.
+    void fillPledgeCart()
+    {
+        BuybackListForSaleBack *list = openBuybacks();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(list, nullptr) << where();
+        click(shownSoon<QPushButton>(list, QStringLiteral("createBuyback")));
+        ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/action/buyback"))) << where();
+        auto *pledgeScreen = shownSoon<BuyBackPurchaseHomeScreen>(window.get());
+        ASSERT_NE(pledgeScreen, nullptr) << where();
+        QLineEdit *search = shownSoon<QLineEdit>(pledgeScreen, QStringLiteral("searchProducts"));
+        ASSERT_NE(search, nullptr) << where();
+        click(search);
+        type(search, kPledgedPhone);
+        ProductListingItemTile *found = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                // The tiles have no meta-object of their own: a cast to them by Qt's would match any frame.
+                for (QWidget *widget : pledgeScreen->findChildren<QWidget *>()) {
+                    auto *tile = dynamic_cast<ProductListingItemTile *>(widget);
+                    if (tile && tile->isVisible() && tile->product().name == kPledgedPhone)
+                        found = tile;
+                }
+                return found != nullptr;
+            },
+            20s))
+            << where();
+        tap(found);
+        fillBatchForm(QStringLiteral("Used - Grade A"), {{QStringLiteral("buyBackField"), QStringLiteral("80")}},
+                      {kPledgedImei});
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitUntil([&] { return root->cartBloc()->currentCart(CartType::buyback).items.size() == 1; }))
+            << where();
+        shoot(window.get(), QStringLiteral("e2e_buyback_pledge_cart"));
+    }
+
     double cashInTill() const
     {
         return server->store().get(QStringLiteral("Terminal"), sandbox::kTerminalId)->value("cashInTill", 0.0);
@@ -149,37 +187,8 @@ TEST_F(BuybackRoadE2EAuthEmulator, APledgeIsTakenExtendedAndSoldBackAndTheBuybac
 
     // 1. The pledge: "Create Buyback" on the customer's buyback list, the phone found by its name and tapped, the
     // batch form filled with the buyback price, and the customer paid in cash.
-    BuybackListForSaleBack *list = openBuybacks();
+    fillPledgeCart();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NE(list, nullptr) << where();
-    click(shownSoon<QPushButton>(list, QStringLiteral("createBuyback")));
-    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/action/buyback"))) << where();
-    auto *pledgeScreen = shownSoon<BuyBackPurchaseHomeScreen>(window.get());
-    ASSERT_NE(pledgeScreen, nullptr) << where();
-    QLineEdit *search = shownSoon<QLineEdit>(pledgeScreen, QStringLiteral("searchProducts"));
-    ASSERT_NE(search, nullptr) << where();
-    click(search);
-    type(search, kPledgedPhone);
-    ProductListingItemTile *found = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            // The tiles have no meta-object of their own: a cast to them by Qt's would match any frame.
-            for (QWidget *widget : pledgeScreen->findChildren<QWidget *>()) {
-                auto *tile = dynamic_cast<ProductListingItemTile *>(widget);
-                if (tile && tile->isVisible() && tile->product().name == kPledgedPhone)
-                    found = tile;
-            }
-            return found != nullptr;
-        },
-        20s))
-        << where();
-    tap(found);
-    fillBatchForm(QStringLiteral("Used - Grade A"), {{QStringLiteral("buyBackField"), QStringLiteral("80")}},
-                  {kPledgedImei});
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] { return root->cartBloc()->currentCart(CartType::buyback).items.size() == 1; }))
-        << where();
-    shoot(window.get(), QStringLiteral("e2e_buyback_pledge_cart"));
     const InvoiceModel pledge = checkOut(QStringLiteral("Cash"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(pledge.type, QStringLiteral("BuyBackPurchase"));
@@ -190,7 +199,7 @@ TEST_F(BuybackRoadE2EAuthEmulator, APledgeIsTakenExtendedAndSoldBackAndTheBuybac
 
     // 2. The extension: the pledge's "Update" in the buyback list, the phone ticked, "Extend BuyBack", one period's
     // commission paid in cash. Back on the buyback list, the pledge runs a period longer.
-    list = openBuybacks();
+    BuybackListForSaleBack *list = openBuybacks();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(list, nullptr) << where();
     startSaleback(list, pledge.number);
@@ -291,6 +300,27 @@ TEST_F(BuybackRoadE2EAuthEmulator, APledgeIsTakenExtendedAndSoldBackAndTheBuybac
         20s))
         << shownTableRows(reports).join(QLatin1Char('\n')).toStdString() << "; " << where();
     shoot(window.get(), QStringLiteral("e2e_buyback_reports_saleback_collected"));
+}
+
+// The pledge's answer is lost after the sandbox booked it: one pledge, and the customer paid from the till once.
+TEST_F(BuybackRoadE2EAuthEmulator, APledgeWhoseAnswerIsLostIsBookedAndPaidOnce)
+{
+    FaultProxy proxy(server->port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+    openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
+    ASSERT_FALSE(HasFatalFailure());
+    const double cashBefore = cashInTill();
+    const int invoicesBefore = invoicesPosted();
+    fillPledgeCart();
+    ASSERT_FALSE(HasFatalFailure());
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("buy-back/purchase"), NetworkFault::dropAnswer});
+    const InvoiceModel pledge = checkOut(QStringLiteral("Cash"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(pledge.type, QStringLiteral("BuyBackPurchase"));
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("buy-back/purchase")), 2);
+    EXPECT_EQ(invoicesPosted(), invoicesBefore + 1);
+    EXPECT_DOUBLE_EQ(cashInTill(), cashBefore - 80);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "screen/ledger/party_ledger.h"
 #include "screen/reserves/reserve_payment_screen.h"
 #include "shell/app.h"
+#include "support/fault_proxy.h"
 #include "util/api/checkout_api.h"
 #include "widget/tiles/gradient_card.h"
 
@@ -69,6 +70,77 @@ protected:
     }
 
     // What the customer owes by their ledger.
+    // The customer's reserves, from their dashboard: the invoice ticked, "Settle Due", what is owed in cash, then
+    // Pay; returns once the payment screen has closed.
+    void settleInCash(const InvoiceModel &reserved)
+    {
+        chooseCustomer(QStringLiteral("Sam"));
+        ASSERT_FALSE(HasFatalFailure());
+        openPartyAction(QStringLiteral("RESERVES"));
+        ASSERT_FALSE(HasFatalFailure());
+        QWidget *unpaid = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (unpaid = shown<QWidget>(window.get(), "customerUnpaidInvoicesScreen")); }))
+            << where();
+        ASSERT_TRUE(waitUntil([&] { return showsRowWith(unpaid, {QString::number(reserved.number)}); }, 20s))
+            << shownTableRows(unpaid).join(QLatin1Char('\n')).toStdString() << "\n"
+            << where();
+        // The tick box of the invoice's row: the cell made current with a click, ticked with the space bar.
+        bool ticked = false;
+        for (QAbstractItemView *view : unpaid->findChildren<QAbstractItemView *>()) {
+            QAbstractItemModel *model = view->model();
+            if (!view->isVisible() || !model)
+                continue;
+            for (int row = 0; row < model->rowCount() && !ticked; ++row) {
+                bool ours = false;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    ours = ours || model->index(row, c).data().toString() == QString::number(reserved.number);
+                if (!ours)
+                    continue;
+                const QModelIndex box = model->index(row, 0);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(box).center());
+                if (box.data(Qt::CheckStateRole).toInt() != Qt::Checked) {
+                    view->setCurrentIndex(box);
+                    QTest::keyClick(view, Qt::Key_Space);
+                }
+                ticked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            }
+        }
+        ASSERT_TRUE(ticked) << where();
+        shoot(window.get(), QStringLiteral("e2e_reserve_ticked"));
+        click(shown<QPushButton>(unpaid, QStringLiteral("settleDue")));
+
+        // What is owed (the amount field starts with it), in cash, then Pay.
+        ReservePaymentLayout *payment = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (payment = shown<ReservePaymentLayout>(window.get())) != nullptr; }))
+            << where();
+        chooseMethod(payment, QStringLiteral("Cash"));
+        ASSERT_FALSE(HasFatalFailure());
+        QLineEdit *amount = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QLineEdit *field : payment->findChildren<QLineEdit *>())
+                if (field->isVisible() && field->text() == QString::number(reserved.totalBalance, 'f', 2))
+                    amount = field;
+            return amount != nullptr;
+        })) << where();
+        click(shown<QPushButton>(payment, QStringLiteral("addPayment")));
+        // A settlement names its reference.
+        QLineEdit *reference = shown<QLineEdit>(payment, QStringLiteral("reference"));
+        ASSERT_NE(reference, nullptr) << where();
+        click(reference);
+        type(reference, QStringLiteral("collected in store"));
+        shoot(window.get(), QStringLiteral("e2e_reserve_payment"));
+        click(shownSoon<QPushButton>(payment, QStringLiteral("keyPay")));
+        // The payment screen closes once the settlement is taken (a confirmation, when one shows, is closed).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QWidget *added = shownDialog<QWidget>(QStringLiteral("paymentAddedDialog")))
+                    click(dialogButton(added, QStringLiteral("cancel")));
+                return !shown<ReservePaymentLayout>(window.get());
+            },
+            20s))
+            << where();
+    }
+
     double owed() const
     {
         double total = 0;
@@ -91,71 +163,8 @@ TEST_F(ReserveRoadE2EAuthEmulator, AReservedInvoiceIsSettledAndTheCustomersDuesD
     ASSERT_GT(reserved.totalBalance, 0);
     EXPECT_NEAR(owed(), owedBefore + reserved.totalBalance, 1e-6);
 
-    // The customer's reserves, from their dashboard: the invoice ticked, then "Settle Due".
-    chooseCustomer(QStringLiteral("Sam"));
+    settleInCash(reserved);
     ASSERT_FALSE(HasFatalFailure());
-    openPartyAction(QStringLiteral("RESERVES"));
-    ASSERT_FALSE(HasFatalFailure());
-    QWidget *unpaid = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (unpaid = shown<QWidget>(window.get(), "customerUnpaidInvoicesScreen")); }))
-        << where();
-    ASSERT_TRUE(waitUntil([&] { return showsRowWith(unpaid, {QString::number(reserved.number)}); }, 20s))
-        << shownTableRows(unpaid).join(QLatin1Char('\n')).toStdString() << "\n"
-        << where();
-    // The tick box of the invoice's row: the cell made current with a click, ticked with the space bar.
-    bool ticked = false;
-    for (QAbstractItemView *view : unpaid->findChildren<QAbstractItemView *>()) {
-        QAbstractItemModel *model = view->model();
-        if (!view->isVisible() || !model)
-            continue;
-        for (int row = 0; row < model->rowCount() && !ticked; ++row) {
-            bool ours = false;
-            for (int c = 0; c < model->columnCount(); ++c)
-                ours = ours || model->index(row, c).data().toString() == QString::number(reserved.number);
-            if (!ours)
-                continue;
-            const QModelIndex box = model->index(row, 0);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(box).center());
-            if (box.data(Qt::CheckStateRole).toInt() != Qt::Checked) {
-                view->setCurrentIndex(box);
-                QTest::keyClick(view, Qt::Key_Space);
-            }
-            ticked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        }
-    }
-    ASSERT_TRUE(ticked) << where();
-    shoot(window.get(), QStringLiteral("e2e_reserve_ticked"));
-    click(shown<QPushButton>(unpaid, QStringLiteral("settleDue")));
-
-    // What is owed (the amount field starts with it), in cash, then Pay.
-    ReservePaymentLayout *payment = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (payment = shown<ReservePaymentLayout>(window.get())) != nullptr; })) << where();
-    chooseMethod(payment, QStringLiteral("Cash"));
-    ASSERT_FALSE(HasFatalFailure());
-    QLineEdit *amount = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QLineEdit *field : payment->findChildren<QLineEdit *>())
-            if (field->isVisible() && field->text() == QString::number(reserved.totalBalance, 'f', 2))
-                amount = field;
-        return amount != nullptr;
-    })) << where();
-    click(shown<QPushButton>(payment, QStringLiteral("addPayment")));
-    // A settlement names its reference.
-    QLineEdit *reference = shown<QLineEdit>(payment, QStringLiteral("reference"));
-    ASSERT_NE(reference, nullptr) << where();
-    click(reference);
-    type(reference, QStringLiteral("collected in store"));
-    shoot(window.get(), QStringLiteral("e2e_reserve_payment"));
-    click(shownSoon<QPushButton>(payment, QStringLiteral("keyPay")));
-    // The payment screen closes once the settlement is taken (a confirmation, when one shows, is closed).
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (QWidget *added = shownDialog<QWidget>(QStringLiteral("paymentAddedDialog")))
-                click(dialogButton(added, QStringLiteral("cancel")));
-            return !shown<ReservePaymentLayout>(window.get());
-        },
-        20s))
-        << where();
     shoot(window.get(), QStringLiteral("e2e_reserve_settled"));
 
     // Stored: nothing owed on the invoice, and the ledger's dues down by what was owed.
@@ -181,6 +190,31 @@ TEST_F(ReserveRoadE2EAuthEmulator, AReservedInvoiceIsSettledAndTheCustomersDuesD
         << shownTableRows(ledger).join(QLatin1Char('\n')).toStdString() << "\n"
         << where();
     shoot(window.get(), QStringLiteral("e2e_reserve_ledger"));
+}
+
+// The settlement's answer is lost after the sandbox booked it: the till finds out under its key and closes the
+// payment as after an ordinary answer; the dues drop once.
+TEST_F(ReserveRoadE2EAuthEmulator, ASettlementWhoseAnswerIsLostIsBookedOnce)
+{
+    FaultProxy proxy(server->port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+    openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
+    ASSERT_FALSE(HasFatalFailure());
+    const double owedBefore = owed();
+    const InvoiceModel reserved = reserve();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(reserved.totalBalance, 0);
+
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/settle-due/"), NetworkFault::dropAnswer});
+    toasts.clear();
+    settleInCash(reserved);
+    ASSERT_FALSE(HasFatalFailure());
+    // The settlement and its one keyed repeat.
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("sales/settle-due/")), 2);
+    const InvoiceModel settled = InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), reserved.id));
+    EXPECT_NEAR(settled.totalBalance, 0, 1e-6);
+    EXPECT_NEAR(owed(), owedBefore, 1e-6);
 }
 
 } // namespace

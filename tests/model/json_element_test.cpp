@@ -176,7 +176,7 @@ TEST(JsonElementRead, MutatedRepliesReadAsFromTheTree)
     std::mt19937 random(20261217);
     for (int which = 0; which < 2; ++which) {
         for (int round = 0; round < 300; ++round) {
-            const std::string text = mutatedText(texts[which], random);
+            const std::string text = test::mutatedText(texts[which], random);
             if (which == 0)
                 expectSameRead<SalesModelAPI>(text);
             else
@@ -396,40 +396,18 @@ TEST(JsonElementRead, ListsAndMapsGivenAgainReadAsThemselves)
 {
     const FixedClock clock;
     const Json product = test::loadModelJson("products_page.json")["products"][0];
-    const std::vector<std::string> maps = {R"({"a":1})",
-                                           R"({"a":1.0})",
-                                           R"({"a":"1"})",
-                                           R"({"a":-1})",
-                                           R"({"a":true})",
-                                           R"({"a":null})",
-                                           R"({"b":1})",
-                                           R"({"a":1,"b":2})",
-                                           R"({"b":2,"a":1})",
-                                           R"({"a":{"b":1}})",
-                                           R"({"a":[1]})",
-                                           R"({"a":[]})",
-                                           R"({})",
-                                           R"({"a":1})",
-                                           R"({"ab":1})",
-                                           R"({"a":{"b":1}})",
-                                           R"({"a":18446744073709551615})",
-                                           R"({"a":9223372036854775807})",
-                                           // Zeros of both signs; a double and an integer of the same eight
-                                           // bytes (1.0's); texts that differ only after an embedded NUL.
-                                           R"({"a":0.0})",
-                                           R"({"a":-0.0})",
-                                           R"({"a":0.0})",
-                                           R"({"a":4607182418800017408})",
-                                           R"({"a":1.0})",
-                                           R"({"a":4607182418800017408})",
-                                           R"({"a":"x\u0000y"})",
-                                           R"({"a":"x\u0000z"})",
-                                           R"({"a":"x"})",
-                                           R"({"a":"x\u0000y"})",
-                                           R"({"a":[{"b":[1,2]},{"b":[1,2]}],"c":"x"})",
-                                           R"({"a":[{"b":[1,2]},{"b":[1,3]}],"c":"x"})",
-                                           "{\"a\":\"" + std::string(200, 'y') + "\"}",
-                                           "{\"a\":\"" + std::string(200, 'y') + "z\"}"};
+    const std::vector<std::string> maps = {
+        R"({"a":1})", R"({"a":1.0})", R"({"a":"1"})", R"({"a":-1})", R"({"a":true})", R"({"a":null})", R"({"b":1})",
+        R"({"a":1,"b":2})", R"({"b":2,"a":1})", R"({"a":{"b":1}})", R"({"a":[1]})", R"({"a":[]})", R"({})",
+        R"({"a":1})", R"({"ab":1})", R"({"a":{"b":1}})", R"({"a":18446744073709551615})",
+        R"({"a":9223372036854775807})",
+        // Zeros of both signs; a double and an integer of the same eight
+        // bytes (1.0's); texts that differ only after an embedded NUL.
+        R"({"a":0.0})", R"({"a":-0.0})", R"({"a":0.0})", R"({"a":4607182418800017408})", R"({"a":1.0})",
+        R"({"a":4607182418800017408})", R"({"a":"x\u0000y"})", R"({"a":"x\u0000z"})", R"({"a":"x"})",
+        R"({"a":"x\u0000y"})", R"({"a":[{"b":[1,2]},{"b":[1,2]}],"c":"x"})",
+        R"({"a":[{"b":[1,2]},{"b":[1,3]}],"c":"x"})", "{\"a\":\"" + std::string(200, 'y') + "\"}",
+        "{\"a\":\"" + std::string(200, 'y') + "z\"}"};
     const std::vector<std::string> lists = {R"(["a","b"])", R"(["ab"])", R"(["a","b"])", R"(["b","a"])",
                                             R"([])",        R"(["a"])",  R"(["a",""])",  R"(["","a"])"};
     Json products = Json::array();
@@ -509,6 +487,37 @@ TEST(JsonElementRead, AnOriginalInvoiceGivenAgainIsReadAtEachMoment)
         EXPECT_EQ(std::as_const(changed.sales[i]).invoiceData->number, 1042) << i;
         EXPECT_EQ(std::as_const(changed.sales[i]).invoiceData->sales.at(0).name, QStringLiteral("n")) << i;
     }
+}
+
+// Within one reply, a populated map given again to the letter is read once, whatever the clock does meanwhile (the
+// clock is left running here): its lines hold the one record. A map that differs in one value, or in a number's
+// kind, is read for itself; a second read of the same reply reads its own.
+TEST(JsonElementRead, AMapGivenAgainInOneReplyIsReadOnceByItsBytes)
+{
+    Json bundle = test::loadModelJson("posted_bundle.json");
+    Json line = bundle["sales"][0];
+    Json other = line;
+    other["originalInvoice"]["number"] = 1043;
+    Json asReal = line;
+    asReal["originalInvoice"]["totalPaid"] = 1.0;
+    Json withCustomer = line;
+    withCustomer["customerData"] = test::loadModelJson("customer.json");
+    bundle["sales"] = Json::array({line, line, other, asReal, line, withCustomer, withCustomer});
+    const std::string text = bundle.dump();
+
+    const SalesModelAPI read = SalesModelAPI::fromJsonText(text);
+    const SalesModelAPI again = SalesModelAPI::fromJsonText(text);
+    const auto invoiceOf = [](const SalesModelAPI &b, int i) { return &*std::as_const(b.sales[i]).invoiceData; };
+    EXPECT_EQ(invoiceOf(read, 0), invoiceOf(read, 1));
+    EXPECT_NE(invoiceOf(read, 2), invoiceOf(read, 1));
+    EXPECT_NE(invoiceOf(read, 3), invoiceOf(read, 2));
+    EXPECT_NE(invoiceOf(read, 3), invoiceOf(read, 1));
+    EXPECT_EQ(read.sales[2].invoiceData->number, 1043);
+    EXPECT_EQ(read.sales[4].invoiceData->number, 1042);
+    EXPECT_EQ(&*std::as_const(read.sales[5]).customerData, &*std::as_const(read.sales[6]).customerData);
+    EXPECT_NE(invoiceOf(again, 0), invoiceOf(read, 0));
+    EXPECT_TRUE(read == again);
+    expectSameRead<SalesModelAPI>(text);
 }
 
 // Maps read on a thread that then ends, and read on one thread and let go on another, find their keys, and the

@@ -5,6 +5,7 @@
 #include "model_fixture.h"
 
 #include "model/json.h"
+#include "model/json_element.h"
 #include "model/json_read.h"
 #include "util/helper.h"
 
@@ -12,9 +13,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -193,6 +196,55 @@ TEST(JsonText, RefusesWhatTheLibraryRefusesWithAParseError)
     }
 }
 
+// A value followed by anything but white space is no JSON text, a NUL byte included: the library (and simdjson, for
+// a number alone) would stop at the NUL and read what came before it. Refused read as a tree or in place, whether
+// the text is copied or parsed where it lies; white space after the value is part of the text.
+TEST(JsonText, RefusesAnythingButWhiteSpaceAfterItsValue)
+{
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "123\0"s,
+        "-1\0"s,
+        "1e5\0"s,
+        "123\0garbage"s,
+        "0\0"s,
+        "-0\0"s,
+        "18446744073709551616\0"s,
+        "true\0"s,
+        "null\0"s,
+        "\"a\"\0"s,
+        "[1]\0"s,
+        "{}\0 "s,
+        "{\"a\":1}\0"s,
+        "1 \0"s,
+        "\0"s,
+        "\xEF\xBB\xBF"
+        "7\0"s,
+        "[1\0]"s,
+        "{\"a\":1\0}"s,
+        "[1] x"s,
+        "7 7"s,
+        "\"a\" \"b\""s,
+        "1,"s,
+        "1]"s,
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_THROW(parseJson(text), Json::parse_error);
+        EXPECT_TRUE(parseJsonOrDiscarded(text).is_discarded());
+        EXPECT_THROW(ParsedJsonText{text}, Json::parse_error);
+        const auto room = std::make_unique<char[]>(text.size() + kJsonTextRoom);
+        std::memcpy(room.get(), text.data(), text.size());
+        EXPECT_THROW((ParsedJsonText{std::string_view(room.get(), text.size()), text.size() + kJsonTextRoom}),
+                     Json::parse_error);
+    }
+    for (const std::string &text : {"123 \t\r\n"s, "\n-1\n"s, "1e5 "s, "[1]\r\n"s}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_EQ(ourShape(text), libraryShape(text));
+        EXPECT_NE(libraryShape(text), "refused");
+    }
+}
+
 // The library throws its out-of-range error for a number no double holds; callers expect a parse error for a reply
 // that cannot be read.
 TEST(JsonText, ANumberTooLargeForADoubleIsAParseError)
@@ -220,7 +272,7 @@ TEST(JsonText, AgreesWithTheLibraryOnMutatedRecords)
     for (const std::string &fixture : fixtures) {
         ASSERT_EQ(ourShape(fixture), libraryShape(fixture));
         for (int round = 0; round < 80; ++round) {
-            const std::string text = mutatedText(fixture, random);
+            const std::string text = test::mutatedText(fixture, random);
             const std::string expected = libraryShape(text);
             ASSERT_EQ(ourShape(text), expected) << text;
             refused += expected == "refused";

@@ -7,6 +7,7 @@
 #include "platform/live_query.h"
 
 #include "support/counting_query_listener.h"
+#include "support/fault_proxy.h"
 #include "support/run_task.h"
 
 #include "model/json.h"
@@ -184,6 +185,29 @@ TEST_F(EmulatorTest, WritesCreatesUpdatesAndDeletesDocuments)
 
     runTask(db->deleteDocument(QStringLiteral("Staff/st1")));
     EXPECT_FALSE(runTask(db->getDocument(QStringLiteral("Staff/st1"))).exists());
+}
+
+// A write whose answer is lost is not sent again behind the caller's back: a document created with a generated id
+// is created once, and the caller is told the call failed.
+TEST_F(EmulatorTest, AWriteWhoseAnswerIsLostIsNotSentAgain)
+{
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    test::FaultProxy proxy(quint16(host.mid(colon + 1).toUInt()));
+    ASSERT_NE(proxy.start(), 0);
+    DocumentDatabaseOptions options;
+    options.projectId = projectId;
+    options.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
+    RestDocumentDatabase flaky(options);
+    for (const test::NetworkFault fault : {test::NetworkFault::dropAnswer, test::NetworkFault::closeAfterFirstByte}) {
+        proxy.addRule({QStringLiteral("POST"), QStringLiteral("/Staff"), fault});
+        EXPECT_THROW(runTask(flaky.createDocument(QStringLiteral("Staff"), QString(), Json{{"name", "ANN"}})),
+                     CloudError);
+        proxy.addRule({QStringLiteral("PATCH"), QStringLiteral("/Store/s1"), fault});
+        EXPECT_THROW(runTask(flaky.setDocument(QStringLiteral("Store/s1"), Json{{"name", "High Street"}})), CloudError);
+    }
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("/Staff")), 2);
+    EXPECT_EQ(proxy.count(QStringLiteral("PATCH"), QStringLiteral("/Store/s1")), 2);
+    EXPECT_EQ(runTask(db->runQuery(DocumentQuery(QStringLiteral("Staff")))).size(), 2); // one for each try, none twice
 }
 
 class EmulatorQueryTest : public EmulatorTest

@@ -1,3 +1,4 @@
+#include "model/condition_names.h"
 #include "print/escpos.h"
 #include "print/job_documents.h"
 #include "print/print_fixture.h"
@@ -6,6 +7,7 @@
 #include "support/loopback_printer.h"
 #include "support/recording_toast_sink.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 
 #include <QDateTime>
 
@@ -222,10 +224,11 @@ TEST(ProductLabelsTest, ASymbolTheLabelsTableLacksIsLeftOut)
     const QByteArray escPos = generateProductLabel(bundleOf({purchase(1)}), store, loopbackTerminal()).escPos;
     const QByteArray golden = test::hexBytes(
         "1b401c2e4170706c65206950686f6e6520313420426c75650a" // reset, the name
-        "1c2e477261646520410a" // the condition
+        "1c2e477261646520410a"                               // the condition
         "1c2e1b741030352f30332f3230323520203135302e30300a" // WPC1252, "05/03/2025  150.00": no symbol, no blank for it
-        "1d48021d77021d683c1d6b042a524d34322a00" // the stock code's barcode
-        "1b401c2e4170706c65206950686f6e6520313420426c75650a1c2e436f6e646974696f6e20477261646520410a" // reset, name, condition
+        "1d48021d77021d683c1d6b042a524d34322a00"           // the stock code's barcode
+        "1b401c2e4170706c65206950686f6e6520313420426c75650a1c2e436f6e646974696f6e20477261646520410a" // reset, name,
+                                                                                                     // condition
         "1d21221c2e1b74103135302e30300a1d21001c2e0a"); // "150.00" large, then a blank line
     EXPECT_EQ(escPos, golden);
     store.currencySymbol.clear();
@@ -281,6 +284,35 @@ TEST(ProductLabelsTest, ReprintPrintsTheUnitAndItsPriceAsTheRrp)
     const QStringList lines = decodeEscPos(documents.escPos);
     EXPECT_EQ(lines.at(2), QStringLiteral("{table 16}02/01/2025 AB \\xA3 299.00"));
     EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("{code39 h60 w2 text below *RM77SN2*}")));
+}
+
+// Labels name the condition as the store does, whether the line or the batch carries its id.
+TEST(ProductLabelsTest, LabelsPrintTheStoresConditionNameForAConditionId)
+{
+    forgetConditionNames();
+    rememberConditionNames({{QStringLiteral("used-a"), QStringLiteral("Used - Grade A")}});
+    LoopbackPrinter printer;
+    PurchaseModel line = purchase(1);
+    line.condition = QStringLiteral("used-a");
+    runTask(printProductLabel(bundleOf({line}), printStore(), loopbackTerminal(9100, printer.port())));
+    TerminalModel zpl = loopbackTerminal(9100, printer.port());
+    zpl.labelPrinterDeviceCommand = QStringLiteral("zpl");
+    runTask(printProductLabel(bundleOf({line}), printStore(), zpl));
+    ProductBatchModel stocked = batch();
+    stocked.condition = QStringLiteral("used-a");
+    const LabelDocuments reprint = generateReprintProductBatch(stocked, 2, printStore(), loopbackTerminal(), "AB");
+    forgetConditionNames();
+    ASSERT_TRUE(printer.waitForConnections(2));
+    const QStringList escPos = decodeEscPos(printer.connections().at(0));
+    // The label's own text rule drops the dash; the name is the store's, never the id.
+    EXPECT_TRUE(escPos.contains(QStringLiteral("Used Grade A"))) << escPos.join('\n').toStdString();
+    EXPECT_TRUE(escPos.contains(QStringLiteral("Condition Used Grade A")));
+    EXPECT_FALSE(escPos.join('\n').contains(QStringLiteral("used")));
+    test::saveScreenshot(test::paperOf(escPos).get(), QStringLiteral("label_condition_name"));
+    EXPECT_TRUE(printer.connections().at(1).contains("Used - Grade A"));
+    EXPECT_FALSE(printer.connections().at(1).contains("used-a"));
+    EXPECT_TRUE(decodeEscPos(reprint.escPos).contains(QStringLiteral("Condition Used Grade A")));
+    EXPECT_FALSE(reprint.zpl.contains("used-a"));
 }
 
 TEST(BuyBackLabelsTest, PledgedUnitsPrintWithoutAPrice)

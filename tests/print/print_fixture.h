@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QString>
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 // Readable failure messages for texts and lists of texts.
@@ -49,6 +52,16 @@ inline StoreModel printStore()
     store.decimal = 2;
     store.barcodeSuffix = QStringLiteral("RM");
     return store;
+}
+
+// The decoded lines of a printed document on a strip of paper, to be grabbed and looked at.
+inline std::unique_ptr<QLabel> paperOf(const QStringList &decodedLines)
+{
+    auto paper = std::make_unique<QLabel>(decodedLines.join(QLatin1Char('\n')));
+    paper->setStyleSheet(QStringLiteral("QLabel { background: white; color: black; padding: 12px; }"));
+    paper->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    paper->resize(paper->sizeHint());
+    return paper;
 }
 
 inline QByteArray goldenPrintFile(const QString &name)

@@ -9,11 +9,13 @@
 #include "support/loopback_printer.h"
 #include "support/recording_toast_sink.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 #include "util/clock.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "model/condition_names.h"
 #include "model/json.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,28 @@ TEST_F(ReceiptTest, SalesReceiptPrintsEveryPartInOrderAndReachesThePrinterOnce)
     const QStringList decoded = test::decodeEscPos(bytes);
     EXPECT_TRUE(decoded.join('\n').contains(QStringLiteral("{code39 h80 text below *1042*}")));
     EXPECT_TRUE(decoded.join('\n').contains(QStringLiteral("{qr https://shop.example.com}")));
+}
+
+// A line that carries its condition's id (as some replies do) prints the store's name for it; a line that already
+// holds a name, or an id the store has no name for, prints it as it stands.
+TEST_F(ReceiptTest, ALinesConditionPrintsAsTheStoresConditionName)
+{
+    forgetConditionNames();
+    rememberConditionNames({{QStringLiteral("used-a"), QStringLiteral("Used - Grade A")}});
+    SalesModelAPI bundle = saleBundle();
+    bundle.sales[0].condition = QStringLiteral("used-a");
+    LoopbackPrinter printer;
+    runTask(printSalesInvoice(bundle, store(), loopbackTerminal(printer.port()), PrintOccasion::checkout));
+    bundle.sales[0].condition = QStringLiteral("graded-x");
+    const QStringList unknown =
+        printedLines(buildSalesInvoice(bundle, store(), loopbackTerminal(), PrintOccasion::checkout));
+    forgetConditionNames();
+    ASSERT_TRUE(printer.waitForConnections(1));
+    const QStringList lines = printedLines(printer.connections().at(0));
+    EXPECT_TRUE(lines.contains(QStringLiteral("| Condition |  :  | Used - Grade A"))) << lines.join('\n').toStdString();
+    test::saveScreenshot(test::paperOf(lines).get(), QStringLiteral("receipt_condition_name"));
+    EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("used-a")));
+    EXPECT_TRUE(unknown.contains(QStringLiteral("| Condition |  :  | graded-x")));
 }
 
 TEST_F(ReceiptTest, PaperSizeSetsTheRuleLength)

@@ -19,21 +19,7 @@ answers() {
     [[ $reply == *$'\n'Ok* ]]
 }
 
-in_use() {
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
-}
-
-free_port() {
-    local port
-    for _ in $(seq 1 50); do
-        port=$((20000 + RANDOM % 40000))
-        if ! in_use "$port"; then
-            echo "$port"
-            return 0
-        fi
-    done
-    return 1
-}
+. "$(cd "$(dirname "$0")" && pwd)/ports.sh"
 
 ours() {
     # Only a process group that this script started: its leader runs the emulator launcher.
@@ -70,13 +56,19 @@ start)
     mkdir -p "$state"
     stop
     for attempt in 1 2 3; do
-        port=$(free_port) || { echo "No free port on 127.0.0.1" >&2; exit 1; }
-        # setsid: the emulator gets its own process group, whose id is its pid.
+        # POS_FIRESTORE_EMULATOR_PORT names the first try's port (concurrent-starts --decoy).
+        if [ "$attempt" = 1 ] && [ -n "${POS_FIRESTORE_EMULATOR_PORT:-}" ]; then
+            port=$POS_FIRESTORE_EMULATOR_PORT
+        else
+            port=$(free_ports 1) || { echo "No free port on 127.0.0.1" >&2; exit 1; }
+        fi
+        # setsid: the emulator gets its own session and process group, whose id is its pid; the port counts as the
+        # emulator's only while its listener carries that session.
         setsid "$launcher" --host=127.0.0.1 --port="$port" >"$state/emulator.log" 2>&1 </dev/null &
         pid=$!
         echo "$pid" >"$state/pid"
         for _ in $(seq 1 300); do
-            if answers "$port"; then
+            if port_held_by_session "$port" "$pid" && answers "$port" && port_held_by_session "$port" "$pid"; then
                 echo "$port" >"$state/port"
                 echo "Cloud Firestore emulator on 127.0.0.1:$port (process group $pid)"
                 exit 0

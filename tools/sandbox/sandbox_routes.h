@@ -71,6 +71,8 @@ struct Request
     QByteArray authorization;
     QByteArray authorizationMode;
     QByteArray contentType;
+    QByteArray idempotencyKey; // the Idempotency-Key header of a posting; empty when none
+    bool keyHonoured = false;  // the call was booked (or answered) under that key: the reply says so
     QByteArray rawBody;
     Json body; // the JSON body (an object), null when there is none
 };

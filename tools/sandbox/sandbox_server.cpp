@@ -4,6 +4,7 @@
 #include "model/record_read_error.h"
 #include "platform/cloud_service.h"
 #include "platform/document_database.h"
+#include "sandbox_idempotency.h"
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
@@ -341,6 +342,8 @@ bool SandboxServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
             in->authorizationMode = value;
         else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
             in->contentType = value;
+        else if (name.compare("Idempotency-Key", Qt::CaseInsensitive) == 0)
+            in->idempotencyKey = value;
     }
     in->rawBody = request.body();
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
@@ -377,6 +380,9 @@ QCoro::Task<void> SandboxServer::respond(std::shared_ptr<Request> in, std::share
         co_return;
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder->writeHeader("Content-Type", reply.contentType);
+    // The key echoed: the client then knows a refusal of its repeat means the first one was not booked either.
+    if (in->keyHonoured)
+        responder->writeHeader("Idempotency-Key", in->idempotencyKey);
     responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
     responder->writeBody(reply.body);
 }
@@ -554,11 +560,29 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
             Reply reply;
         };
         try {
+            const std::optional<KeyedCall> keyed = keyedCall(*in);
+            in->keyHonoured = keyed.has_value();
+            bool repeat = false;
             m_store->transaction([&] {
+                // A repeat of a keyed posting is answered with what the first one stored, and books nothing.
+                if (keyed) {
+                    if (std::optional<Reply> kept = replyForKey(*m_store, *keyed)) {
+                        reply = *kept;
+                        repeat = true;
+                        return;
+                    }
+                }
                 reply = (*sync)(call);
                 if (reply.status >= 400)
                     throw Refused{reply};
+                if (keyed)
+                    keepReply(*m_store, *keyed, reply);
             });
+            if (repeat) {
+                qCDebug(lcSandbox).noquote() << "A repeat of the posting" << QString::fromUtf8(in->idempotencyKey)
+                                             << "answered with its first reply";
+                co_return reply;
+            }
         } catch (const Refused &refused) {
             co_return refused.reply;
         }

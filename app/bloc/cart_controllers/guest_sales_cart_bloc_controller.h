@@ -1,38 +1,12 @@
 #pragma once
 
-#include "bloc/cart_controllers/cart_line_rules.h"
+#include "bloc/cart_controllers/cart_flow_controller.h"
 
 namespace pos {
 
 // The walk-in sale: no customer, the store's automatic offers apply.
-class GuestSalesCartBlocController
+class GuestSalesCartBlocController : public CartFlowController<CartType::guest_sales>
 {
-public:
-    static const CartLineRules &rules();
-
-    static bool addToCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
-                          bool quantityOverRight);
-    static void addToCartV2(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
-                            bool isSerialised);
-    static bool removeFromCart(const CartItemModel &item, const CartModel &cart, const CartCommit &commit,
-                               bool quantityOverRight);
-
-    // Payments, totals, buyback and saleback.
-    static void addPaymentMethod(const CartModel &cart, const CartCommit &commit, const QString &name, double amount);
-    static void removePaymentMethod(const CartModel &cart, const CartCommit &commit, const QString &name);
-    static double getCartSubTotal(const CartModel &cart);
-    static double getCartTotalDiscount(const CartModel &cart);
-    static double getCartTotalPercentageDiscount(const CartModel &cart);
-    static double getCartTotalFee(const CartModel &cart);
-    static double getCartTotalPercentageFee(const CartModel &cart);
-    // The fixed entries and the products' own discounts.
-    static double getCartTotalFixedDiscount(const CartModel &cart);
-    static double getCartTotalFixedFee(const CartModel &cart);
-
-    // Party, discounts, returns and clearing.
-    static void addDiscountFee(const CartModel &cart, const CartCommit &commit, const FeeOrDiscountModel &entry);
-    static void removeAllDiscounts(const CartModel &cart, const CartCommit &commit);
-    static void removeAllFees(const CartModel &cart, const CartCommit &commit);
 };
 
 } // namespace pos

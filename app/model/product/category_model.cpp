@@ -5,7 +5,10 @@
 
 namespace pos {
 
-CategoryModel CategoryModel::fromJson(const Json &json)
+namespace {
+
+template<read::JsonSource V>
+CategoryModel readCategory(const V &json)
 {
     read::requireObject(json, "CategoryModel");
     CategoryModel c;
@@ -32,6 +35,18 @@ CategoryModel CategoryModel::fromJson(const Json &json)
     c.updatedAt = read::optional<QString>(json, "updatedAt");
     c.v = read::optional<qint64>(json, "__v");
     return c;
+}
+
+} // namespace
+
+CategoryModel CategoryModel::fromJson(const Json &json)
+{
+    return readCategory(json);
+}
+
+CategoryModel CategoryModel::fromElement(const JsonElement &json)
+{
+    return readCategory(json);
 }
 
 Json CategoryModel::toJson() const

@@ -10,6 +10,8 @@
 
 namespace pos {
 
+class JsonElement;
+
 // A product category of a store. Read from "_id", written as "id".
 class CategoryModel
 {
@@ -38,6 +40,7 @@ public:
     std::optional<qint64> v; // "__v", the backend's document version
 
     static CategoryModel fromJson(const Json &json);
+    static CategoryModel fromElement(const JsonElement &json);
     Json toJson() const;
 
     bool operator==(const CategoryModel &other) const = default;

@@ -119,7 +119,7 @@ const QList<StorePage> &storePages()
         {HomeScreen::kStaffPage, pages::staffListScreen, "staffEntry", QStringLiteral("Staff"), QStyle::SP_DirHomeIcon,
          QString()},
         {HomeScreen::kTransactionLogsPage, pages::transactionLogsScreen, "transactionLogsEntry",
-         QStringLiteral("Transaction Logs"), QStyle::SP_FileDialogInfoView, QString()},
+         QStringLiteral("Transaction Logs"), QStyle::SP_FileDialogInfoView, QStringLiteral("Transaction Logs")},
         {HomeScreen::kLostStockPage, pages::lostStockScreen, "lostStockEntry", QStringLiteral("Lost Stock"),
          QStyle::SP_MessageBoxQuestion, QStringLiteral("Lost Stock")},
         {HomeScreen::kReportsPage, pages::reportHomeScreen, "reportsEntry", QStringLiteral("Reports"),
@@ -298,7 +298,12 @@ QWidget *HomeScreen::buildSidebar(QWidget *parent)
     layout->setContentsMargins(10, 12, 10, 12);
     layout->setSpacing(6);
 
-    layout->addWidget(new UserProfile({m_store.image, m_store.name, taxLine(m_store)}, sidebar));
+    auto *profile = new UserProfile({m_store.image, m_store.name, taxLine(m_store)}, sidebar);
+    connect(profile, &UserProfile::clicked, this, [this] {
+        if (m_openProfile)
+            m_openProfile();
+    });
+    layout->addWidget(profile);
     auto *divider = new QFrame(sidebar);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));

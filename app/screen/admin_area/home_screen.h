@@ -60,6 +60,8 @@ public:
 
     int selectedPage() const { return m_selectedPage; }
     void selectPage(int page);
+    // What a press on the profile box at the top of the sidebar does: the stores page opens the profile.
+    void setProfileAction(std::function<void()> action) { m_openProfile = std::move(action); }
     // The home's page for an entry the dashboard's count cards name: 3 products, 5 customers, 6 suppliers, 7 staff.
     static int pageForDashboardEntry(int entry);
 
@@ -84,6 +86,7 @@ private:
 
     StoreModel m_store;
     std::function<void(StoreModel)> m_changeStore;
+    std::function<void()> m_openProfile;
     AdminServices m_services;
     std::unique_ptr<DocumentSubscription> m_subscription;
     QStackedWidget *m_pages = nullptr;

@@ -219,6 +219,10 @@ void StoreScreen::onStoreSnapshot(const DocumentSnapshot &snapshot)
                 self->changeStore(std::move(chosen));
         },
         m_services, m_stack);
+    m_home->setProfileAction([self] {
+        if (self)
+            self->openProfile();
+    });
     m_stack->addWidget(m_home);
     m_stack->setCurrentWidget(m_home);
 }

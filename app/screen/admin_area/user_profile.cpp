@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -56,7 +57,16 @@ UserProfile::UserProfile(UserProfileData data, QWidget *parent)
         texts->addWidget(label);
     }
     layout->addLayout(texts, 1);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Profile"));
     elide();
+}
+
+void UserProfile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 QString UserProfile::shownName() const

@@ -1,7 +1,7 @@
 #pragma once
 
 // A small card: a round picture on a white ground, a name in bold and one line of detail, each line cut with an
-// ellipsis. The administration sidebar shows the store in it.
+// ellipsis. The administration sidebar shows the store in it; a press on it opens the administrator's profile.
 
 #include <QFrame>
 #include <QString>
@@ -32,8 +32,13 @@ public:
     QString shownName() const;
     QString shownJobdesk() const;
 
+signals:
+    // A press and release of the left button over the card.
+    void clicked();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void elide();

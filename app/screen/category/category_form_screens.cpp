@@ -32,6 +32,9 @@ namespace pos {
 
 namespace {
 
+// What the name field takes in at most: far past the rule, so that a pasted name is never cut without a word.
+constexpr int kCategoryNameInputBound = 1000;
+
 QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
@@ -85,8 +88,8 @@ void CategoryFormScreen::build(const QString &name, bool stock, bool serial)
     layout->addWidget(scroll, 1);
 
     // A name longer than the rule allows (a long first name, a long stored one) is shown whole: cutting it would
-    // send the cut text. The rule then says so on saving; typing stays limited.
-    m_name->setMaxLength(qMax(int(CategoryInputValidator::kMaximumNameLength), int(name.size())));
+    // send the cut text. The rule then says so on saving.
+    m_name->setMaxLength(qMax(kCategoryNameInputBound, int(name.size())));
     m_name->setText(name);
     m_stock->setChecked(stock);
     m_serial->setChecked(serial);
@@ -123,7 +126,9 @@ QWidget *CategoryFormScreen::_info()
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->setPlaceholderText(QStringLiteral("Category Name"));
     m_name->setToolTip(QStringLiteral("Category Name"));
-    m_name->setMaxLength(CategoryInputValidator::kMaximumNameLength);
+    // Not cut at the rule's length: a pasted name cut without a word would be saved as a name nobody typed. A
+    // longer one stays whole, the counter turns red and the rule's message says why it cannot be saved.
+    m_name->setMaxLength(kCategoryNameInputBound);
     m_name->setMinimumHeight(44);
     m_name->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #9E9E9E; border-radius: 10px; padding: 0 12px; }"));
@@ -142,6 +147,8 @@ QWidget *CategoryFormScreen::_info()
     column->addLayout(nameColumn);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(CategoryInputValidator::kMaximumNameLength));
+        const bool over = text.size() > CategoryInputValidator::kMaximumNameLength;
+        m_counter->setStyleSheet(over ? QStringLiteral("color: #D32F2F;") : QStringLiteral("color: grey;"));
     });
     // Checked after every change the user makes.
     connect(m_name, &QLineEdit::textEdited, this, [this] { validate(); });

@@ -27,6 +27,8 @@
 
 Q_LOGGING_CATEGORY(lcDashboard, "pos.dashboard")
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -167,10 +169,18 @@ void StoreInsightDashboardComponent::showCounts(const StoreInsightsModel &counts
          compactNumber(double(counts.suppliers)) + QStringLiteral(" Suppliers"), QStringLiteral("refilling inventory"),
          kSuppliersEntry},
     };
-    for (const auto &entry : entries)
-        m_row->addWidget(new StoreInsightCardDashboardComponent({entry.title, entry.subtitle, entry.icon}, entry.colour,
-                                                                go(entry.entry), this),
-                         1);
+    QList<QWidget *> cards;
+    for (const auto &entry : entries) {
+        cards.append(new StoreInsightCardDashboardComponent({entry.title, entry.subtitle, entry.icon}, entry.colour,
+                                                            go(entry.entry), this));
+        m_row->addWidget(cards.last(), 1);
+    }
+    // Each card as wide as the widest one needs, so that the four stay of one width when the row is tight.
+    int widest = 0;
+    for (const QWidget *card : std::as_const(cards))
+        widest = std::max(widest, card->minimumSizeHint().width());
+    for (QWidget *card : std::as_const(cards))
+        card->setMinimumWidth(widest);
     m_row->addSpacing(16);
 }
 

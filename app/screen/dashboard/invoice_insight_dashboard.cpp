@@ -4,6 +4,7 @@
 #include "util/api/insight_api.h"
 #include "util/money.h"
 #include "util/toast.h"
+#include "widget/busy_spinner.h"
 #include "widget/clear_layout.h"
 #include "widget/controls/drop_down_widget.h"
 #include "widget/controls/line_icons.h"
@@ -218,6 +219,10 @@ InvoiceInsightDashboardComponent::InvoiceInsightDashboardComponent(StoreModel st
     m_range->setMaximumHeight(m_range->fontMetrics().lineSpacing() * 2 + 4);
     m_range->setStyleSheet(QStringLiteral("font-weight: bold;"));
     header->addWidget(m_range, 1);
+    m_busy = new BusySpinner(20, getPrimaryColor(), this);
+    m_busy->setObjectName(QStringLiteral("invoiceInsightsBusy"));
+    m_busy->hide();
+    header->addWidget(m_busy);
     auto *icon = new QLabel(this);
     icon->setPixmap(lineIcon(LineIcon::calendar, getPrimaryColor()).pixmap(22, 22));
     header->addWidget(icon);
@@ -237,6 +242,11 @@ InvoiceInsightDashboardComponent::InvoiceInsightDashboardComponent(StoreModel st
 QString InvoiceInsightDashboardComponent::rangeText() const
 {
     return m_range->text();
+}
+
+QWidget *InvoiceInsightDashboardComponent::busySign() const
+{
+    return m_busy;
 }
 
 void InvoiceInsightDashboardComponent::chooseComparison(int index)
@@ -276,6 +286,14 @@ void InvoiceInsightDashboardComponent::fetch()
 {
     m_range->setText(comparisonRangeText(m_index, m_periods));
     m_settled = false;
+    // The figures of the periods shown before never stand under the new heading: the zero model stands in, with
+    // the busy sign, until the new periods' reply is drawn.
+    if (!(m_shown == InvoiceInsightsModel::zero()) || m_figures == nullptr ||
+        m_figures->objectName() != QStringLiteral("invoiceFigures")) {
+        m_shown = InvoiceInsightsModel::zero();
+        showFigures();
+    }
+    m_busy->show();
     load(++m_serial);
 }
 
@@ -304,6 +322,7 @@ QCoro::Task<void> InvoiceInsightDashboardComponent::load(quint64 serial)
     // Only the reply to the latest request is drawn.
     if (!self || serial != m_serial)
         co_return;
+    m_busy->hide();
     if (read) {
         m_shown = *read;
     } else if (!unreadable.isEmpty() || !failure.isEmpty()) {

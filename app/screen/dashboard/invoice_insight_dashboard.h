@@ -92,6 +92,8 @@ public:
     QComboBox *comparisonBox() const { return m_box; }
     QString rangeText() const;
     bool hasSettled() const { return m_settled; }
+    // The busy sign beside the range text, shown while the figures of the chosen periods are on their way.
+    QWidget *busySign() const;
 
     // Indexes 0 to 4 take their periods now; 5 opens the custom dialog.
     void chooseComparison(int index);
@@ -119,6 +121,7 @@ private:
     bool m_settled = false;
     QComboBox *m_box = nullptr;
     QLabel *m_range = nullptr;
+    QWidget *m_busy = nullptr;
     QWidget *m_figures = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QPointer<CustomComparisonDialog> m_dialog;

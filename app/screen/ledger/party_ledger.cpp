@@ -5,6 +5,7 @@
 #include "platform/platform_helpers.h"
 #include "route/navigator.h"
 #include "util/api/customer_api.h"
+#include "util/api/posting.h"
 #include "util/helper.h"
 #include "util/money.h"
 #include "util/regx.h"
@@ -433,11 +434,21 @@ QCoro::Task<void> PartyLedgerScreen::confirm(bool credit)
     const QString terminalId = m_terminal ? m_terminal->id : QString();
     try {
         const QString note = m_note;
-        ApiResponse reply;
-        if (m_party == LedgerParty::customer)
-            reply = co_await api::postCustomerLedger(m_partyId, credit, note, staffId, terminalId, cash, card);
-        else
-            reply = co_await api::postSupplierLedger(m_partyId, credit, note, staffId, terminalId, cash, card);
+        const bool customer = m_party == LedgerParty::customer;
+        const QString partyId = m_partyId;
+        // A wallet move is a posting: a lost answer is resolved under its key, so the wallet moves once.
+        const QString identity = api::postingIdentity(
+            {terminalId, customer ? QStringLiteral("customerLedger") : QStringLiteral("supplierLedger"), partyId,
+             credit ? QStringLiteral("credit") : QStringLiteral("withdraw"), QString::number(cash, 'f', 6),
+             QString::number(card, 'f', 6), note});
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            identity,
+            [&] {
+                return customer ? api::postCustomerLedger(partyId, credit, note, staffId, terminalId, cash, card)
+                                : api::postSupplierLedger(partyId, credit, note, staffId, terminalId, cash, card);
+            },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse reply = co_await std::move(posting);
         if (!self)
             co_return;
         if (reply.isSuccess()) {

@@ -2,6 +2,7 @@
 
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_bloc_checkout.h"
+#include "bloc/cart_flow.h"
 #include "model/json.h"
 #include "model/product/offer.h"
 #include "model/store.h"
@@ -11,6 +12,7 @@
 #include "screen/payment/payment_entry.h"
 #include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
+#include "util/api/posting.h"
 #include "util/api/refusal_text.h"
 #include "util/money.h"
 #include "util/string_extensions.h"
@@ -29,62 +31,14 @@ Q_LOGGING_CATEGORY(lcCartPay, "pos.payment.checkout")
 
 namespace {
 
-// What a flow does when something is left to pay.
-enum class LeftToPay {
-    refuse,      // the flow's toast
-    reserve,     // the cart goes to the reserve dialog
-    collect,     // "Please collect balace amount of " and the balance
-    settleReturn // "Please return/collect balance amount of " and the balance with the symbol
-};
+using LeftToPay = CartFlow::LeftToPay;
+using CheckoutFlow = CartFlow::Checkout;
 
-struct CheckoutFlow
-{
-    CartType cartType;
-    QCoro::Task<ApiResponse> (*post)(const CartModel &);
-    LeftToPay leftToPay;
-    const char *refusal; // the toast of LeftToPay::refuse
-    const char *success;
-    // The crash-report tag of a refusal by the backend; none for the flows that report nothing.
-    const char *sentryTag;
-    bool prepareOffers;
-    // Sales and walk-in sales: applied and suppressed offers are dropped after a success, and an exception is
-    // reported (walk-in sale only).
-    bool clearsOffers;
-    bool reportsExceptions;
-};
-
-const CheckoutFlow kCheckoutFlows[] = {
-    {CartType::guest_sales, api::postSales, LeftToPay::refuse, "Guest customer can't reserve sales",
-     "Guest sales Completed Successfully", "_payGuestSales Error", true, true, true},
-    {CartType::sales, api::postSales, LeftToPay::reserve, nullptr, "Sales Completed Successfully", "_paySales Error",
-     true, true, false},
-    {CartType::job, api::postSales, LeftToPay::refuse, "Service cart can't reserve",
-     "Service/job completed successfully", "_payJob Error", true, false, false},
-    {CartType::purchase, api::postPurchase, LeftToPay::reserve, nullptr, "Purchase Created Successfully", nullptr,
-     false, false, false},
-    {CartType::customer_purchase, api::postCustomerPurchase, LeftToPay::refuse,
-     "Balance needs to be settled before buying from customer", "Purchase Completed Successfully", nullptr, false,
-     false, false},
-    {CartType::buyback, api::postBuyBackPurchase, LeftToPay::refuse,
-     "Balance needs to be settled before buying from customer", "Buyback Completed Successfully", nullptr, false, false,
-     false},
-    {CartType::purchase_return, api::postPurchaseReturn, LeftToPay::collect, nullptr,
-     "Purchase Return Completed Successfully", nullptr, false, false, false},
-    {CartType::customer_purchase_return, api::postPurchaseReturn, LeftToPay::collect, nullptr,
-     "Purchase Return Completed Successfully", nullptr, false, false, false},
-    {CartType::sales_return, api::postSalesReturn, LeftToPay::settleReturn, nullptr,
-     "Sales Return Completed Successfully", nullptr, false, false, false},
-    {CartType::guest_sales_return, api::postSalesReturn, LeftToPay::settleReturn, nullptr,
-     "Guest Sales Return Completed Successfully", nullptr, false, false, false},
-};
-
+// The flow's checkout as its row gives it; none where the flow pays elsewhere (saleback).
 const CheckoutFlow *checkoutFlow(CartType cartType)
 {
-    for (const CheckoutFlow &flow : kCheckoutFlows) {
-        if (flow.cartType == cartType)
-            return &flow;
-    }
-    return nullptr; // saleback pays elsewhere
+    const CartFlow::Checkout &checkout = cartFlow(cartType).checkout;
+    return checkout.post ? &checkout : nullptr;
 }
 
 bool containsBankDirect(const QString &name)
@@ -95,13 +49,9 @@ bool containsBankDirect(const QString &name)
 // The flow's balance at the store's decimals: above zero is still to pay.
 double balanceToPay(const CartBloc &cartBloc, const CartModel &cart, CartType cartType, const StoreModel &store)
 {
-    double balance = 0;
-    if (cartType == CartType::sales_return)
-        balance = cartBloc.calculateBalanceToPayOnlyForSalesReturn(cart);
-    else if (cartType == CartType::guest_sales_return)
-        balance = cartBloc.calculateBalanceToPayOnlyForGuestSalesReturn(cart);
-    else
-        balance = cartPaymentDue(cart, cartType);
+    const double balance = cartFlow(cartType).isSalesReturn()
+                               ? cartBloc.calculateBalanceToPayForSalesReturn(cart, cartType)
+                               : cartPaymentDue(cart, cartType);
     return roundMoney(balance, moneyDecimals(store.decimal));
 }
 
@@ -115,21 +65,31 @@ bool isBackendRefusal(const ApiResponse &response)
 // Posts the prepared cart and hands the answer on. The cart is emptied in the cart owner the moment the backend
 // accepts it, before the answer is read or any dialog opens: whatever becomes of the screen, the dialog or the
 // session afterwards, the same cart can't be posted again. `bloc` may go while the post is out.
-QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider *sessionObject, CartBloc *cartBloc,
+QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sessionObject, CartBloc *cartBloc,
                                CartModel cart, CartPaymentBloc *cartPaymentBloc)
 {
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     QPointer<AuthenticationProvider> session(sessionObject);
     // The cart owner is no QObject: its lifetime token says whether it outlived the post.
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
-    const CartType cartType = flow.cartType;
+    const CheckoutFlow &flow = row.checkout;
+    const CartType cartType = row.type;
     // A disposed bloc belongs to a screen on its way out: nothing it would publish opens a dialog any more.
     auto shown = [&bloc] { return bloc && !bloc->isDisposed(); };
     if (bloc)
         bloc->updateLoading(true);
     bool accepted = false;
     try {
-        const ApiResponse response = co_await flow.post(cart);
+        // Sent once under the cart's key; a lost answer is resolved before anything else can post the cart.
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartPostingIdentity(cart, QStringLiteral("checkout.") + enumName(cartType)),
+            [&flow, &cart] { return flow.post(cart); },
+            [bloc] {
+                toast(api::answerLostText());
+                if (bloc)
+                    bloc->updateBusyNote(api::answerLostText());
+            });
+        const ApiResponse response = co_await std::move(posting);
         if (cartBlocAlive.expired())
             cartBloc = nullptr;
         if (response.isSuccess()) {
@@ -167,7 +127,8 @@ QCoro::Task<void> postCheckout(const CheckoutFlow &flow, AuthenticationProvider 
     } catch (const std::exception &error) {
         if (bloc)
             bloc->updateLoading(false);
-        if (flow.reportsExceptions)
+        // A posting whose outcome isn't known yet is the network's doing, not a fault to report.
+        if (flow.reportsExceptions && !dynamic_cast<const api::PostingOutcomeUnknown *>(&error))
             reportErrorToSentry(error);
         toast(errorMessage(error));
         if (!accepted)
@@ -203,14 +164,14 @@ double cartPaymentDue(const CartModel &cart, CartType cartType)
 
 std::optional<QString> CartPay::bankDirectRefusal(const CartModel &cart, CartType cartType)
 {
-    if (cartType != CartType::guest_sales && cartType != CartType::sales && cartType != CartType::job)
+    if (!cartFlow(cartType).sells)
         return std::nullopt;
     bool paidByBankDirect = false;
     for (const auto &[name, amount] : cart.paymentMethods) {
         if (!(amount.toDouble() > 0) || !containsBankDirect(name))
             continue;
         paidByBankDirect = true;
-        if (cartType == CartType::guest_sales)
+        if (cartFlow(cartType).walkIn)
             return QStringLiteral("Please select a customer to enable direct bank payments !");
         if (cart.location == QLatin1String("inStore") && cart.channel == QLatin1String("direct"))
             return QStringLiteral("Bank direct is not available for processing in-store direct sales !");
@@ -342,7 +303,7 @@ QCoro::Task<void> CartPay::pay(AuthenticationProvider *session, CartBloc *cartBl
     }
     if (flow->prepareOffers)
         cart = prepareOffers(*cartBloc, cart);
-    co_await postCheckout(*flow, session, cartBloc, std::move(cart), cartPaymentBloc);
+    co_await postCheckout(cartFlow(cartType), session, cartBloc, std::move(cart), cartPaymentBloc);
 }
 
 QCoro::Task<void> CartPay::paySales(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
@@ -353,7 +314,7 @@ QCoro::Task<void> CartPay::paySales(AuthenticationProvider *session, CartBloc *c
     // The reserve dialog comes here with the cart as it was shown: it gets the same preparation, so a reserved
     // sale records its offers and coupons.
     cart = prepareOffers(*cartBloc, cart);
-    co_await postCheckout(*checkoutFlow(CartType::sales), session, cartBloc, std::move(cart), cartPaymentBloc);
+    co_await postCheckout(cartFlow(CartType::sales), session, cartBloc, std::move(cart), cartPaymentBloc);
 }
 
 QCoro::Task<void> CartPay::payPurchase(AuthenticationProvider *session, CartBloc *cartBloc, CartModel cart,
@@ -361,7 +322,7 @@ QCoro::Task<void> CartPay::payPurchase(AuthenticationProvider *session, CartBloc
 {
     if (_isPaymentInProgress(cartPaymentBloc) || !cartBloc || _isCartEmpty(cart))
         co_return;
-    co_await postCheckout(*checkoutFlow(CartType::purchase), session, cartBloc, std::move(cart), cartPaymentBloc);
+    co_await postCheckout(cartFlow(CartType::purchase), session, cartBloc, std::move(cart), cartPaymentBloc);
 }
 
 CartModel CartPay::prepareOffers(const CartBloc &cartBloc, const CartModel &cart)

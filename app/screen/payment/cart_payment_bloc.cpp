@@ -21,8 +21,18 @@ void CartPaymentBloc::updateText(const QString &text)
         m_text.add(text);
 }
 
+void CartPaymentBloc::updateBusyNote(const QString &note)
+{
+    if (m_busyNote == note)
+        return;
+    m_busyNote = note;
+    emit busyNoteChanged(note);
+}
+
 void CartPaymentBloc::updateLoading(bool loading)
 {
+    if (!loading)
+        updateBusyNote(QString());
     m_isLoading = loading;
     if (!m_loading.isClosed())
         m_loading.add(loading);

@@ -34,6 +34,10 @@ public:
     // The last busy value set, read at once by the checkout's guard.
     bool isLoading() const { return m_isLoading; }
     void updateLoading(bool loading);
+    // What the busy page says instead of its own text while a checkout finds out what became of a lost answer;
+    // cleared when the busy state ends.
+    QString busyNote() const { return m_busyNote; }
+    void updateBusyNote(const QString &note);
 
     ValueStreamView<std::optional<SalesModelAPI>> salesModelAPIStream() const { return m_salesModelAPI.view(); }
     void changeSalesModelAPI(std::optional<SalesModelAPI> bundle);
@@ -45,7 +49,11 @@ public:
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
+signals:
+    void busyNoteChanged(const QString &note);
+
 private:
+    QString m_busyNote;
     ValueStream<QString> m_text{QString()};
     ValueStream<bool> m_loading{false};
     bool m_isLoading = false;

@@ -27,6 +27,7 @@ namespace pos {
 
 QString CartPaymentLoadingIndicator::label(CartType cartType)
 {
+    // Stays a switch: the busy panel's own name for each flow, a text per flow and nothing else.
     switch (cartType) {
     case CartType::guest_sales:
         return QStringLiteral("guest sales");
@@ -54,6 +55,11 @@ QString CartPaymentLoadingIndicator::label(CartType cartType)
     return QString();
 }
 
+void CartPaymentLoadingIndicator::setNote(const QString &note)
+{
+    m_text->setText(note.isEmpty() ? m_ownText : note);
+}
+
 CartPaymentLoadingIndicator::CartPaymentLoadingIndicator(CartType cartType, QWidget *parent)
     : QWidget(parent)
 {
@@ -64,11 +70,14 @@ CartPaymentLoadingIndicator::CartPaymentLoadingIndicator(CartType cartType, QWid
     setPalette(shade);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    auto *text = new QLabel(QStringLiteral("Creating ") + label(cartType) + QStringLiteral("..."), this);
+    m_ownText = QStringLiteral("Creating ") + label(cartType) + QStringLiteral("...");
+    auto *text = new QLabel(m_ownText, this);
     text->setObjectName(QStringLiteral("loadingText"));
     text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-size: 18px;"));
     layout->addWidget(text);
+    m_text = text;
     auto *spinner = new QProgressBar(this);
     spinner->setObjectName(QStringLiteral("loadingSpinner"));
     spinner->setRange(0, 0);
@@ -142,6 +151,7 @@ CartPaymentScreen::CartPaymentScreen(CartType cartType, const ScreenContext &con
         if (QPushButton *back = m_keypad->key(QStringLiteral("keyBack")))
             back->setEnabled(!loading);
     });
+    connect(m_bloc, &CartPaymentBloc::busyNoteChanged, m_loading, &CartPaymentLoadingIndicator::setNote);
     m_resultSubscription =
         m_bloc->salesModelAPIStream().subscribe(this, [this](const std::optional<SalesModelAPI> &bundle) {
             if (bundle)

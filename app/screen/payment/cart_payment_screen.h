@@ -13,6 +13,8 @@
 class QStackedWidget;
 class QToolButton;
 
+class QLabel;
+
 namespace pos {
 
 class CartPaymentBloc;
@@ -31,6 +33,12 @@ class CartPaymentLoadingIndicator : public QWidget
 public:
     explicit CartPaymentLoadingIndicator(CartType cartType, QWidget *parent = nullptr);
     static QString label(CartType cartType);
+    // Says `note` in place of its own text; an empty note puts its own back.
+    void setNote(const QString &note);
+
+private:
+    QLabel *m_text = nullptr;
+    QString m_ownText;
 };
 
 class CartPaymentScreen : public QWidget

@@ -59,23 +59,7 @@ std::optional<QStringList> sourceInvoiceMethods(const CartBloc *cartBloc, CartTy
 {
     if (!cartBloc)
         return std::nullopt;
-    std::optional<SalesModelAPI> source;
-    switch (cartType) {
-    case CartType::sales_return:
-        source = cartBloc->getSalesModelApiSalesReturnCart();
-        break;
-    case CartType::guest_sales_return:
-        source = cartBloc->getSalesModelApiGuestSalesReturnCart();
-        break;
-    case CartType::purchase_return:
-        source = cartBloc->getSalesModelApiPurchaseReturnCart();
-        break;
-    case CartType::customer_purchase_return:
-        source = cartBloc->getSalesModelApiCustomerPurchaseReturnCart();
-        break;
-    default:
-        return std::nullopt;
-    }
+    const std::optional<SalesModelAPI> source = cartBloc->sourceInvoice(cartType);
     if (!source)
         return std::nullopt;
     QStringList names;

@@ -1,6 +1,7 @@
 #include "screen/payment/show_print_dialog.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "print/open_drawer.h"
@@ -30,52 +31,15 @@ namespace pos {
 
 namespace {
 
-enum class Receipt { sales, salesReturn, purchaseCustomer, customerPurchaseReturn, purchase, purchaseReturn, buyback };
-enum class Label { none, salesReturn, product, buyback };
+using Receipt = CartFlow::Receipt;
+using Label = CartFlow::Label;
+using PrintFlow = CartFlow::Print;
 
-struct PrintFlow
-{
-    CartType cartType;
-    const char *title;
-    const char *message;
-    Receipt receipt;
-    bool returnDocument; // the PDF link and the change come from invoiceReturn
-    Label label;
-    bool drawer;
-};
-
-const PrintFlow kPrintFlows[] = {
-    {CartType::guest_sales, "Guest sales Created", "Guest sales created successfully, You can print invoice",
-     Receipt::sales, false, Label::none, true},
-    {CartType::guest_sales_return, "Guest Sales Returned",
-     "Guest sales returned successfully, You can print the invoice", Receipt::salesReturn, true, Label::salesReturn,
-     true},
-    {CartType::sales, "Sales Created", "Sales created successfully, You can print invoice", Receipt::sales, false,
-     Label::none, true},
-    {CartType::sales_return, "Sales Returned", "Sales returned successfully, You can print the invoice",
-     Receipt::salesReturn, true, Label::salesReturn, true},
-    {CartType::customer_purchase, "Purchase Created", "Purchase created successfully, You can print invoice and label",
-     Receipt::purchaseCustomer, false, Label::product, true},
-    {CartType::customer_purchase_return, "Purchase Returned",
-     "Purchase returned successfully, You can print the invoice", Receipt::customerPurchaseReturn, true, Label::none,
-     true},
-    {CartType::purchase, "Purchase Created", "Purchase created successfully, You can print invoice and label",
-     Receipt::purchase, false, Label::product, true},
-    {CartType::purchase_return, "Purchase Returned", "Purchase returned successfully, You can print the invoice",
-     Receipt::purchaseReturn, true, Label::none, true},
-    {CartType::buyback, "Buyback Created", "Buyback created successfully, You can print invoice and label",
-     Receipt::buyback, false, Label::buyback, false},
-    {CartType::job, "Service completed", "Service completed successfully, You can print invoice", Receipt::sales, false,
-     Label::none, true},
-};
-
+// The flow's dialog as its row gives it; none where the flow prints elsewhere (saleback).
 const PrintFlow *printFlow(CartType cartType)
 {
-    for (const PrintFlow &flow : kPrintFlows) {
-        if (flow.cartType == cartType)
-            return &flow;
-    }
-    return nullptr;
+    const CartFlow::Print &print = cartFlow(cartType).print;
+    return print.title ? &print : nullptr;
 }
 
 QPointer<CustomAlertDialog> s_openDialog;
@@ -245,8 +209,7 @@ QCoro::Task<void> ShowPrintDialog::showPrintDialog(AuthenticationProvider *sessi
     co_await _clearCart(session, bloc);
     // A dialog that went with its screen (a log-out, a time-out) leaves the route to what took the screen down.
     const bool screenGone = context && !screen;
-    if (closed && !screenGone && (cartType == CartType::guest_sales || cartType == CartType::guest_sales_return) &&
-        router)
+    if (closed && !screenGone && cartFlow(cartType).walkIn && router)
         router->go(paths::terminalCustomer);
 }
 

@@ -16,6 +16,8 @@
 
 #include "model/json.h"
 
+#include <algorithm>
+
 namespace pos {
 
 CategoryMultiSelectDropDown::CategoryMultiSelectDropDown(StoreModel store, const ScreenContext &services,
@@ -132,9 +134,17 @@ void CategoryMultiSelectDropDown::openPopup()
         m_pause->stop();
     });
     popup->setFixedWidth(qMax(width(), 240));
-    popup->setMaximumHeight(kPopupMaxHeight);
-    popup->resize(popup->width(), kPopupMaxHeight);
-    popup->move(mapToGlobal(QPoint(0, height())));
+    // Within the window: under the field when the list has room there, else over it, never past the window's edge.
+    const QRect shell(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    const QPoint fieldTop = mapToGlobal(QPoint(0, 0));
+    const int below = shell.bottom() - (fieldTop.y() + height());
+    const int above = fieldTop.y() - shell.top();
+    const bool under = below >= kPopupMaxHeight || below >= above;
+    const int popupHeight = std::clamp(under ? below : above, std::min(kPopupMaxHeight, 160), kPopupMaxHeight);
+    popup->setMaximumHeight(popupHeight);
+    popup->resize(popup->width(), popupHeight);
+    const int left = std::clamp(fieldTop.x(), shell.left(), std::max(shell.left(), shell.right() - popup->width()));
+    popup->move(left, under ? fieldTop.y() + height() : fieldTop.y() - popupHeight);
     popup->show();
     m_search->setFocus();
     load(QString(), ++m_generation);

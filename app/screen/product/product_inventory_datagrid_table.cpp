@@ -111,7 +111,8 @@ QList<GridColumn> ProductsDataGridSource::columns(bool onTerminal)
     return {
         {QStringLiteral("image"), QString(), 49, 70, centred},
         {QStringLiteral("product"), QStringLiteral("Product"), 160},
-        {QStringLiteral("totalstock"), QStringLiteral("Total Stock"), 120, 120, centred},
+        // Wide enough for its longest words, "Stock Disabled", with the cell's padding.
+        {QStringLiteral("totalstock"), QStringLiteral("Total Stock"), 140, 140, centred},
         {QStringLiteral("priceFrom"), QStringLiteral("Selling From"), 160},
         {QStringLiteral("costPriceFrom"), QStringLiteral("Buying From"), 160},
         {QStringLiteral("actions"), QStringLiteral("Actions"), actions, actions, centred, true},

@@ -1,5 +1,7 @@
 #include "screen/product_batch/lost_stock_data_grid_screen.h"
 
+#include "model/condition_names.h"
+
 #include "bloc/lost_stock_checkbox_counter.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
@@ -191,7 +193,7 @@ GridRow ProductBatchLostStockDataGridSource::buildDataGridRow(const ProductBatch
               << (serial ? QStringLiteral("1") : wholeText(batch.lostStock.value_or(0)))
               << (serial ? QStringLiteral("1") : wholeText(batch.availableStock.toDouble()))
               << (serial ? QStringLiteral("0") : batch.getAvailableToSale().toString()) << orDash(batch.barcode)
-              << orDash(batch.condition.value_or(QString()));
+              << orDash(conditionName(batch.condition));
     return row;
 }
 

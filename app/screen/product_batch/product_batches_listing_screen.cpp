@@ -1,5 +1,7 @@
 #include "screen/product_batch/product_batches_listing_screen.h"
 
+#include "model/condition_names.h"
+
 #include "model/json.h"
 #include "model/product/product_model.h"
 #include "model/whole_number.h"
@@ -87,7 +89,7 @@ QStringList productBatchCells(const ProductBatchModel &batch, const StoreModel &
             batch.image.value_or(QString()),
             batch.skuCode(store.barcodeSuffix.toUpper()),
             batch.name,
-            batch.condition.value_or(QString()),
+            conditionName(batch.condition),
             QString::number(batch.availableStock.toInteger()),
             store.currencySymbol + moneyText(batch.costPrice, store.decimal),
             store.currencySymbol + moneyText(batch.price, store.decimal),

@@ -166,6 +166,14 @@ void ProductTrendsHomeScreen::showRecords(const QList<ProductTrendsModel> &recor
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header, &QHeaderView::sectionClicked, this, &ProductTrendsHomeScreen::sortByHeader);
+    if (records.isEmpty()) {
+        // The header row over words that say the period has nothing, rather than a blank that could be a fault.
+        auto *words = new QVBoxLayout(view->viewport());
+        auto *none = new QLabel(QStringLiteral("No data for given time frame !"), view->viewport());
+        none->setObjectName(QStringLiteral("productTrendsEmpty"));
+        none->setStyleSheet(QStringLiteral("color: #757575;"));
+        words->addWidget(none, 0, Qt::AlignCenter);
+    }
     setBody(view);
 }
 

@@ -17,6 +17,7 @@
 #include "route/navigator.h"
 #include "route/route_paths.h"
 #include "util/api/invoice_api.h"
+#include "util/api/posting.h"
 #include "util/helper.h"
 #include "util/money.h"
 #include "util/regx.h"
@@ -609,11 +610,18 @@ QCoro::Task<void> ReservePaymentScreen::settle()
         const QString reference = referenceField()->text();
         const QString notes = notesField()->text();
         const QString invoiceId = m_invoice.id;
-        ApiResponse response;
-        if (reserveType() == ReserveType::sales)
-            response = co_await api::postSalesSettleDue(invoiceId, notes, entries, reference, staffId, terminalId);
-        else
-            response = co_await api::postPurchaseSettleDue(invoiceId, notes, entries, reference, staffId, terminalId);
+        const bool sales = reserveType() == ReserveType::sales;
+        // Named by the due it settles: a lost answer is resolved under the same key, a later settle is a new one.
+        const QString identity = api::postingIdentity(
+            {terminalId, QStringLiteral("settleDue"), invoiceId, QString::number(m_invoice.totalBalance, 'f', 6)});
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            identity,
+            [&] {
+                return sales ? api::postSalesSettleDue(invoiceId, notes, entries, reference, staffId, terminalId)
+                             : api::postPurchaseSettleDue(invoiceId, notes, entries, reference, staffId, terminalId);
+            },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!self)
             co_return;
         if (!response.isSuccess()) {
@@ -889,11 +897,13 @@ QCoro::Task<void> ReservePaymentScreenInBulk::_settleOne(InvoiceModel invoice, Q
     QString failure;
     bool settled = false;
     try {
-        ApiResponse response;
-        if (sales)
-            response = co_await api::postSalesSettleDue(invoice.id, notes, own, reference, staffId, terminalId);
-        else
-            response = co_await api::postPurchaseSettleDue(invoice.id, notes, own, reference, staffId, terminalId);
+        const QString identity = api::postingIdentity(
+            {terminalId, QStringLiteral("settleDue"), invoice.id, QString::number(invoice.totalBalance, 'f', 6)});
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(identity, [&] {
+            return sales ? api::postSalesSettleDue(invoice.id, notes, own, reference, staffId, terminalId)
+                         : api::postPurchaseSettleDue(invoice.id, notes, own, reference, staffId, terminalId);
+        });
+        const ApiResponse response = co_await std::move(posting);
         settled = response.isSuccess();
         if (!settled)
             failure = response.message;

@@ -125,6 +125,8 @@ QCoro::Task<void> resumeCart(CartModel paused, ResumeCartServices services, Staf
     CartBloc *bloc = services.cartBloc;
     const CartModel cart = resumedCartFrom(paused, staff, store, terminal);
 
+    // Stays a switch: a walk-in cart is resumed after the sales clear, which resets the offer state both sales flows
+    // share; the other flows after their own party-dropping clear.
     switch (target->flow) {
     case CartType::guest_sales:
     case CartType::sales:

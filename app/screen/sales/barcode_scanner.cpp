@@ -1,6 +1,7 @@
 #include "screen/sales/barcode_scanner.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "bloc/cart_unique_key_generator.h"
 #include "screen/sales/batch_selector_for_sales.h"
 #include "screen/sales/sales_lines.h"
@@ -41,16 +42,9 @@ QCoro::Task<void> BarcodeScanner::onBarcodeScanned(CartBloc &cartBloc, CartModel
         if (!found)
             co_return;
         const ProductScanModel &scan = *found;
-        switch (cartType) {
-        case CartType::guest_sales:
-        case CartType::sales:
-        case CartType::job:
+        if (cartFlow(cartType).sells)
             co_await _handleAllTypeOfSale(cartBloc, std::move(cart), cartType, screen, scan, std::move(store),
                                           std::move(staffRole), conditions);
-            break;
-        default:
-            break;
-        }
     } catch (const std::exception &error) {
         toast(QString::fromStdString(error.what()));
     }

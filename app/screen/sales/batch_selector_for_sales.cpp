@@ -1,5 +1,7 @@
 #include "screen/sales/batch_selector_for_sales.h"
 
+#include "model/condition_names.h"
+
 #include "bloc/cart_bloc.h"
 #include "bloc/cart_unique_key_generator.h"
 #include "model/whole_number.h"
@@ -132,7 +134,7 @@ QString BatchSelectorForSales::conditionName(const ProductBatchModel &batch) con
 {
     const QString id = batch.condition.value_or(QString());
     const std::optional<ProductConditionModel> named = m_conditions ? m_conditions->byId(id) : std::nullopt;
-    return named ? named->name : id;
+    return named ? named->name : pos::conditionName(id);
 }
 
 QStringList BatchSelectorForSales::detailTexts(const ProductBatchModel &batch, const StoreModel &store,

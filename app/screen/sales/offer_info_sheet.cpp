@@ -1,5 +1,7 @@
 #include "screen/sales/offer_info_sheet.h"
 
+#include "model/condition_names.h"
+
 #include "screen/sales/reward_points.h"
 #include "util/clock.h"
 #include "util/enum/enum_traits.h"
@@ -82,7 +84,7 @@ template<typename Item>
 QString withConditions(QString text, const Item &item)
 {
     if (item.conditions && !item.conditions->isEmpty())
-        text += QStringLiteral(" [") + item.conditions->join('/') + QStringLiteral("]");
+        text += QStringLiteral(" [") + conditionNames(*item.conditions).join('/') + QStringLiteral("]");
     return text;
 }
 
@@ -193,7 +195,8 @@ QStringList OfferInfoSheet::keyDetails(const OfferModel &offer)
     rows << QStringLiteral("Scope: ") + titleCaseChar(spaced(offerScopeText(offer)));
     rows << QStringLiteral("Value: ") + valueText(offer);
     if (conditionsApply(offer))
-        rows << QStringLiteral("Product conditions: ") + offer.productConditions->join(QStringLiteral(", "));
+        rows << QStringLiteral("Product conditions: ") +
+                    conditionNames(*offer.productConditions).join(QStringLiteral(", "));
     if (offer.minSubtotal)
         rows << QStringLiteral("Minimum subtotal: ") + offer.minSubtotal->toString();
     if (offer.minItems)
@@ -312,7 +315,7 @@ OfferInfoSheet::OfferInfoSheet(OfferModel offer, QWidget *parent)
             targets->layout()->addWidget(new QLabel(QStringLiteral("Applicable Conditions"), targets));
             auto *row = new QHBoxLayout;
             for (const QString &condition : *m_offer.productConditions)
-                row->addWidget(chip(condition, targets));
+                row->addWidget(chip(conditionName(condition), targets));
             row->addStretch(1);
             static_cast<QVBoxLayout *>(targets->layout())->addLayout(row);
         }

@@ -3,6 +3,7 @@
 #include "screen/sales/sales_lines.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
@@ -53,14 +54,8 @@ const QColor kBlue(0x21, 0x96, 0xf3);
 SalesBillingFigures SalesBillingFigures::of(const CartModel &cart, CartType cartType)
 {
     SalesBillingFigures figures;
-    switch (cartType) {
-    case CartType::guest_sales:
-    case CartType::sales:
-    case CartType::job:
-        break;
-    default:
+    if (!cartFlow(cartType).sells)
         return figures;
-    }
     figures.subTotal = CartBloc::getCartSubTotal(cart, cartType);
     figures.totalDiscount = CartBloc::getCartTotalDiscount(cart, cartType);
     figures.productDiscount = CartBloc::calculateProductDiscount(cart);
@@ -407,23 +402,20 @@ QCoro::Task<void> SalesBillingTotals::clearConfirmed()
     QPointer<CustomAlertDialog> dialog(m_clearDialog);
     CartBloc *cartBloc = &m_cartBloc;
     m_cartBloc.changeAppliedCouponCodes()(QStringList());
-    switch (m_cartType) {
-    case CartType::guest_sales:
-        m_cartBloc.clearGuestSalesCart(m_staff, m_store, m_terminal);
-        break;
-    case CartType::sales:
-        m_cartBloc.clearSalesCartWithoutCustomerDrop(*cart, m_staff, m_store, m_terminal);
-        break;
-    case CartType::job:
-        m_cartBloc.clearJobCartWithoutCustomerDrop(*cart, m_staff, m_store, m_terminal);
-        try {
-            co_await cartBloc->updateLocalCartWithServerCart();
-        } catch (const std::exception &error) {
-            toast(QString::fromStdString(error.what()));
+    const CartFlow &flow = cartFlow(m_cartType);
+    if (flow.sells) {
+        // The walk-in sale has no party to keep: its clear is the fresh cart.
+        if (flow.keepingClear == CartFlow::KeepingClear::none)
+            m_cartBloc.clearCartDroppingParty(m_cartType, m_staff, m_store, m_terminal);
+        else
+            m_cartBloc.clearCartKeepingParty(m_cartType, *cart, m_staff, m_store, m_terminal);
+        if (flow.syncsWithServer) {
+            try {
+                co_await cartBloc->updateLocalCartWithServerCart();
+            } catch (const std::exception &error) {
+                toast(QString::fromStdString(error.what()));
+            }
         }
-        break;
-    default:
-        break;
     }
     if (dialog)
         dialog->closeWithoutValue();
@@ -445,6 +437,9 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
     m_tabs = new QTabBar;
     m_tabs->setObjectName(QStringLiteral("billingTabs"));
     m_tabs->setExpanding(false);
+    // A tab's name is read whole ("Custo" names nothing): the bar takes the room its names need.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(false);
     m_bubbleSubscription = addCartTabWithCount(m_tabs, cartActionIcon(CartActionIcon::cart, QColor(0x42, 0x42, 0x42)),
                                                cartBloc.cartStream(m_cartType), this);
     if (m_cartType != CartType::guest_sales)

@@ -1,6 +1,7 @@
 #include "screen/sales/sales_lines.h"
 
 #include "bloc/cart_bloc.h"
+#include "bloc/cart_flow.h"
 #include "bloc/cart_unique_key_generator.h"
 #include "model/json_value.h"
 #include "util/clock.h"
@@ -52,16 +53,7 @@ CartType salesCartFlowOf(CartType cartType)
 
 bool takesPickedLines(CartType cartType)
 {
-    switch (cartType) {
-    case CartType::guest_sales:
-    case CartType::guest_sales_return:
-    case CartType::sales:
-    case CartType::sales_return:
-    case CartType::job:
-        return true;
-    default:
-        return false;
-    }
+    return cartFlow(cartType).salesSide;
 }
 
 QCoro::Task<bool> putLineInCart(CartBloc &cartBloc, CartItemModel line, CartType cartType, bool quantityOverRight)

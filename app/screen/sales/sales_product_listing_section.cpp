@@ -151,7 +151,11 @@ QCoro::Task<void> SalesProductsPage::load()
     filter.orderBy = QStringLiteral("itemsSold");
     filter.sortBy = QStringLiteral("desc");
     try {
-        const ApiResponse response = co_await api::getProduct(0, m_query, m_storeId, filter);
+        QCoro::Task<ApiResponse> asked = [&] {
+            const api::AbortScope scope(m_reads.next());
+            return api::getProduct(0, m_query, m_storeId, filter);
+        }();
+        const ApiResponse response = co_await std::move(asked);
         if (!self || run != m_run)
             co_return;
         if (!response.isSuccess()) {
@@ -161,6 +165,9 @@ QCoro::Task<void> SalesProductsPage::load()
             co_return;
         }
         m_products = ProductsModel::fromValue(response.data).products;
+    } catch (const api::ApiRequestAborted &) {
+        // A newer request of this page, or the page going, let it go.
+        co_return;
     } catch (const std::exception &error) {
         if (self && run == m_run && !m_query.isEmpty())
             toast(QString::fromStdString(error.what()));
@@ -169,6 +176,14 @@ QCoro::Task<void> SalesProductsPage::load()
     m_loaded = true;
     clearLayoutLater(m_layout);
     if (m_products.isEmpty()) {
+        if (!m_onAddProduct) {
+            // Where nobody may add a product (a customer at the kiosk) the page says so, and offers nothing.
+            auto *none = new QLabel(QStringLiteral("No product found!"), this);
+            none->setObjectName(QStringLiteral("noProductFoundText"));
+            none->setAlignment(Qt::AlignCenter);
+            m_layout->addWidget(none, 1, Qt::AlignCenter);
+            co_return;
+        }
         auto *none = new QPushButton(QStringLiteral("No product found!\nClick to add product here."), this);
         none->setObjectName(QStringLiteral("noProductFound"));
         none->setFlat(true);
@@ -355,7 +370,7 @@ void SalesProductListingSection::showListing()
         delete m_searchPage;
         m_searchPage = new SalesProductsPage(
             m_options.store.id, m_searchText->text(), QString(), QStringLiteral("all"),
-            [this](const ProductModel &product) { tapProduct(product); }, [this] { openAddProduct(); });
+            [this](const ProductModel &product) { tapProduct(product); }, addProductAction());
         m_listing->addWidget(m_searchPage);
         m_listing->setCurrentWidget(m_searchPage);
         return;
@@ -397,6 +412,14 @@ void SalesProductListingSection::openCataloguePage(QWidget *page)
     // Back from the page (saved or not): the new product or category shows in the lists.
     connect(page, &QObject::destroyed, this, &SalesProductListingSection::scheduleRefresh);
     Navigator::openScreen(this, page);
+}
+
+std::function<void()> SalesProductListingSection::addProductAction()
+{
+    // The kiosk's customers never reach product creation.
+    if (m_options.kiosk)
+        return {};
+    return [this] { openAddProduct(); };
 }
 
 void SalesProductListingSection::openAddProduct()
@@ -445,6 +468,14 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
         co_return;
     QLayout *layout = m_categoryView->layout();
     clearLayoutLater(layout);
+    if (categories.isEmpty() && m_options.kiosk) {
+        // A customer never reaches the catalogue's forms.
+        auto *none = new QLabel(QStringLiteral("No category found!"), m_categoryView);
+        none->setObjectName(QStringLiteral("noCategoryFoundText"));
+        none->setAlignment(Qt::AlignCenter);
+        static_cast<QVBoxLayout *>(layout)->addWidget(none, 1, Qt::AlignCenter);
+        co_return;
+    }
     if (categories.isEmpty()) {
         auto *create = new QPushButton(QStringLiteral("TAP HERE TO CREATE YOUR FIRST CATEGORY"), m_categoryView);
         create->setObjectName(QStringLiteral("createFirstCategory"));
@@ -497,7 +528,7 @@ void SalesProductListingSection::showTab(int index)
     }
     auto *page = new SalesProductsPage(
         m_options.store.id, QString(), m_categories.at(index).id, QStringLiteral("inStock"),
-        [this](const ProductModel &product) { tapProduct(product); }, [this] { openAddProduct(); });
+        [this](const ProductModel &product) { tapProduct(product); }, addProductAction());
     m_tabPages->addWidget(page);
 }
 
@@ -529,13 +560,18 @@ QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
 {
     const quint64 run = ++m_suggestionRun;
     if (text.isEmpty()) {
+        m_suggestionReads.abortAll();
         m_suggestions->setStringList({});
         co_return;
     }
     QPointer<SalesProductListingSection> self(this);
     QStringList names;
     try {
-        const ApiResponse response = co_await api::getAutocompleteProduct(text, m_options.store.id);
+        QCoro::Task<ApiResponse> asked = [&] {
+            const api::AbortScope scope(m_suggestionReads.next());
+            return api::getAutocompleteProduct(text, m_options.store.id);
+        }();
+        const ApiResponse response = co_await std::move(asked);
         if (!self)
             co_return;
         if (response.isSuccess() && response.data.get().is_array()) {
@@ -544,6 +580,9 @@ QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
                     names.append(QString::fromStdString(entry["name"].get<std::string>()));
             }
         }
+    } catch (const api::ApiRequestAborted &) {
+        // A newer text's suggestions took its place.
+        co_return;
     } catch (const std::exception &error) {
         qCDebug(lcListing) << "suggestions failed:" << error.what();
     }
@@ -563,6 +602,7 @@ void SalesProductListingSection::onScanned(const QString &code)
     // The suggestions asked for while the code was typed are for a text the field no longer holds.
     m_suggestTimer->stop();
     ++m_suggestionRun;
+    m_suggestionReads.abortAll();
     m_suggestions->setStringList({});
     if (m_field->completer())
         m_field->completer()->popup()->hide();

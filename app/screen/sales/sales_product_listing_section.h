@@ -10,6 +10,7 @@
 #include "model/store.h"
 #include "route/screen_context.h"
 #include "screen/sales/sales_lines.h"
+#include "util/api/request_abort.h"
 #include "util/enum/enums.h"
 #include "util/value_stream.h"
 #include "widget/controls/search_text_controller.h"
@@ -63,8 +64,9 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QList<ProductModel> m_products;
     bool m_loaded = false;
-    // The latest request: an older reply that comes after it is dropped.
+    // The latest request: an older reply that comes after it is dropped, and its read let go.
     quint64 m_run = 0;
+    api::SupersededReads m_reads;
 };
 
 class SalesProductListingSection : public QWidget
@@ -132,6 +134,8 @@ private:
     void showCategories();
     // The catalogue's pages of the empty states, over the section; the lists are asked for again once they close.
     void openCataloguePage(QWidget *page);
+    // What an empty page offers: adding a product, or nothing on the kiosk.
+    std::function<void()> addProductAction();
     void openAddProduct();
     void openCreateCategory();
     QCoro::Task<void> loadCategories();
@@ -163,6 +167,9 @@ private:
     QTimer *m_suggestTimer = nullptr;
     QTimer *m_refreshTimer = nullptr;
     quint64 m_suggestionRun = 0;
+    // The suggestions' read of the newest text: an older text's read is let go, so that it never holds up the
+    // newer one or the list's.
+    api::SupersededReads m_suggestionReads;
     // The codes waiting for the one in hand, each with the screen's visibility when it came.
     QList<std::pair<QString, bool>> m_scans;
     bool m_scanning = false;

@@ -11,6 +11,7 @@
 #include "route/loading_widget.h"
 #include "route/route_paths.h"
 #include "screen/terminal/terminal_icons.h"
+#include "util/api/posting.h"
 #include "util/api/terminal_api.h"
 #include "util/helper.h"
 #include "util/money.h"
@@ -468,7 +469,8 @@ QCoro::Task<bool> TillConfigAlertDialog::send(std::function<QCoro::Task<ApiRespo
 }
 
 QCoro::Task<void> TillConfigAlertDialog::sendAndClose(QString refusal,
-                                                      std::function<QCoro::Task<ApiResponse>()> request)
+                                                      std::function<QCoro::Task<ApiResponse>()> request,
+                                                      QString operation)
 {
     // Nothing counted is refused before anything is sent (the unlink sends its zeros).
     if (!refusal.isEmpty() && m_total <= 0) {
@@ -476,6 +478,16 @@ QCoro::Task<void> TillConfigAlertDialog::sendAndClose(QString refusal,
         co_return;
     }
     QPointer<TillConfigAlertDialog> self(this);
+    if (!operation.isEmpty()) {
+        // A cash move is a posting: named by the till's cash it moves from, the amount and its notes, so that a lost
+        // answer is resolved under the same key and the cash moves once.
+        const QString identity =
+            api::postingIdentity({m_terminal.id, operation, QString::number(m_terminal.cashInTill, 'f', 6),
+                                  QString::number(m_total, 'f', 6), m_notesText});
+        request = [identity, send = std::move(request)] {
+            return api::postExactlyOnce(identity, send, [] { toast(api::answerLostText()); });
+        };
+    }
     if (!co_await send(std::move(request)) || !self)
         co_return;
     m_notesText.clear();
@@ -484,18 +496,22 @@ QCoro::Task<void> TillConfigAlertDialog::sendAndClose(QString refusal,
 
 QCoro::Task<void> TillConfigAlertDialog::_open()
 {
-    return sendAndClose(QStringLiteral("Please provide starting balance!"),
-                        [balance = startingBalance(), terminalId = m_terminal.id, staff = staffId()] {
-                            return api::putOpenTerminal(balance, terminalId, staff);
-                        });
+    return sendAndClose(
+        QStringLiteral("Please provide starting balance!"),
+        [balance = startingBalance(), terminalId = m_terminal.id, staff = staffId()] {
+            return api::putOpenTerminal(balance, terminalId, staff);
+        },
+        QStringLiteral("openTill"));
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_close()
 {
-    return sendAndClose(QStringLiteral("Please provide closing balance!"),
-                        [balance = closingBalance(), terminalId = m_terminal.id, staff = staffId()] {
-                            return api::putCloseTerminal(balance, terminalId, staff);
-                        });
+    return sendAndClose(
+        QStringLiteral("Please provide closing balance!"),
+        [balance = closingBalance(), terminalId = m_terminal.id, staff = staffId()] {
+            return api::putCloseTerminal(balance, terminalId, staff);
+        },
+        QStringLiteral("closeTill"));
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_unlink()
@@ -511,7 +527,8 @@ QCoro::Task<void> TillConfigAlertDialog::_safeToTill()
         QStringLiteral("Please provide cash amount!"),
         [notes = m_notesText, staff = staffId(), deposit = startingBalance(), terminalId = m_terminal.id] {
             return api::putSafeToTillTerminal(notes, staff, deposit, terminalId);
-        });
+        },
+        QStringLiteral("safeToTill"));
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_tillToSafe()
@@ -520,7 +537,8 @@ QCoro::Task<void> TillConfigAlertDialog::_tillToSafe()
         QStringLiteral("Please provide cash amount!"),
         [notes = m_notesText, staff = staffId(), deposit = startingBalance(), terminalId = m_terminal.id] {
             return api::putTillToSafeTerminal(notes, staff, deposit, terminalId);
-        });
+        },
+        QStringLiteral("tillToSafe"));
 }
 
 QCoro::Task<void> TillConfigAlertDialog::_openDrawer()

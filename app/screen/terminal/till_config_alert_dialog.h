@@ -81,7 +81,9 @@ private:
     QCoro::Task<bool> send(std::function<QCoro::Task<ApiResponse>()> request, ApiResponse *reply = nullptr);
 
     // Refuses with `refusal` while nothing is counted (none: never), else sends `request` and closes on success.
-    QCoro::Task<void> sendAndClose(QString refusal, std::function<QCoro::Task<ApiResponse>()> request);
+    // With `operation`, the request is a posting of the till's cash (api/posting.h).
+    QCoro::Task<void> sendAndClose(QString refusal, std::function<QCoro::Task<ApiResponse>()> request,
+                                   QString operation = QString());
 
     QCoro::Task<void> _setup();
     QCoro::Task<void> _open();

@@ -18,10 +18,11 @@ namespace {
 
 const QString kNone = QStringLiteral("-");
 
-// "12.50 £ ": the amount with the store's decimals, then its currency symbol.
+// "£ 12.50": the store's symbol, a blank and the amount with the store's decimals.
 QString amountText(double amount, const StoreModel &store)
 {
-    return moneyText(amount, moneyDecimals(store.decimal)) + QLatin1Char(' ') + store.currencySymbol + QLatin1Char(' ');
+    // Money as every other screen writes it, the store's symbol first.
+    return moneyWithSymbol(store.currencySymbol, amount, store.decimal);
 }
 
 QString quickInfo(const TransactionModel &transaction)

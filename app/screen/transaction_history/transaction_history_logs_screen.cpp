@@ -101,7 +101,8 @@ QString buyBackQuickInfo(const InvoiceModel &invoice)
 
 QString historyMoney(const StoreModel &store, double amount)
 {
-    return moneyText(amount, store.decimal) + QLatin1Char(' ') + store.currencySymbol + QLatin1Char(' ');
+    // Money as every other screen writes it, the store's symbol first.
+    return moneyWithSymbol(store.currencySymbol, amount, store.decimal);
 }
 
 ReturnCell returnCellOf(const TransactionModel &transaction, const TransactionHistoryFilters &filters, bool inTerminal)

@@ -1,5 +1,7 @@
 #include "screen/transfer_stock/stock_item_action_screen.h"
 
+#include "model/condition_names.h"
+
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/dialog_wait.h"
 #include "platform/platform_helpers.h"
@@ -7,6 +9,7 @@
 #include "print/purchase_receipts.h"
 #include "print/receipt_frame.h"
 #include "provider/authentication.h"
+#include "util/api/posting.h"
 #include "util/api/stock_api.h"
 #include "util/input_validators/stock_transfer_input_validator.h"
 #include "util/toast.h"
@@ -137,7 +140,7 @@ void StockItemActionScreen::showRows()
         TransferFormRow row;
         row.key = id;
         row.name = item.name;
-        row.condition = item.condition;
+        row.condition = conditionName(item.condition);
         row.image = item.image;
         row.sku = item.fromSku;
         row.costPrice = item.costPrice;
@@ -242,7 +245,10 @@ QCoro::Task<bool> StockItemActionScreen::send()
     if (accepting(m_action)) {
         const TerminalModel terminal = *session->terminal();
         QPointer<StockItemActionScreen> self(this);
-        const ApiResponse response = co_await api::putAcceptStockTransfer(list, staff, terminal);
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::postingIdentity({terminal.id, QStringLiteral("transferAccept"), api::postingDigest(list)}),
+            [&] { return api::putAcceptStockTransfer(list, staff, terminal); }, [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             toast(response.message);
             co_return false;

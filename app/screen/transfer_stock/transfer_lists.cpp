@@ -106,8 +106,11 @@ QList<GridColumn> TransferListSource::gridColumns(TransferSide side)
 {
     GridColumn action{QStringLiteral("action"), QStringLiteral("Action"), 130, 130};
     action.widgetCells = true;
+    // The action (the way into a transfer's items) stands beside the reference: the row is wider than a till's
+    // screen, and the button at its far end was only reached by scrolling sideways.
     return {
         {QStringLiteral("reference"), QStringLiteral("Reference"), 120, 120, Qt::AlignCenter},
+        action,
         {QStringLiteral("date"), QStringLiteral("Date"), 100},
         {QStringLiteral("time"), QStringLiteral("Time"), 100},
         {QStringLiteral("from-store"), QStringLiteral("From")},
@@ -116,7 +119,6 @@ QList<GridColumn> TransferListSource::gridColumns(TransferSide side)
         {QStringLiteral("pending"), QStringLiteral("Pending"), 120, 120},
         {QStringLiteral("totalCostPrice"), QStringLiteral("Cost price"), 120, 120},
         {QStringLiteral("status"), QStringLiteral("Status"), 200, 200},
-        action,
         {QStringLiteral("createdby"), QStringLiteral("Created")},
     };
 }
@@ -129,13 +131,12 @@ QList<GridRow> TransferListSource::buildPaginatedDataGridRows(const QList<StockT
     for (const StockTransferModel &t : transfers) {
         GridRow row;
         row.id = t.id;
-        row.cells << QStringLiteral("TR") + QString::number(t.transferId) << longDateText(t.created)
+        row.cells << QStringLiteral("TR") + QString::number(t.transferId) << QString() << longDateText(t.created)
                   << shortTimeText(t.created) << transfer::orDash(t.fromStore ? t.fromStore->name : QString())
                   << transfer::orDash(t.toStore ? t.toStore->name : QString()) << t.totalQuantity.toString()
                   << t.totalQuantityToTransfer.toString()
                   << moneyWithSymbol(store.currencySymbol, t.totalCostPrice.toDouble(), store.decimal)
-                  << t.status.toUpper() << QString()
-                  << transfer::orDash(t.createdStaff ? t.createdStaff->name : QString());
+                  << t.status.toUpper() << transfer::orDash(t.createdStaff ? t.createdStaff->name : QString());
         rows.append(std::move(row));
     }
     return rows;

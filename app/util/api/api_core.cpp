@@ -1,11 +1,14 @@
 #include "util/api/api_core.h"
+#include "util/api/posting.h"
 #include "util/api/reply_limit.h"
+#include "util/api/request_abort.h"
 
 #include "config/build_config.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_service.h"
 #include "platform/crash_reporter.h"
 #include "platform/preferences.h"
+#include "platform/write_once.h"
 #include "util/credential_keys.h"
 
 #include <QNetworkAccessManager>
@@ -187,6 +190,22 @@ QString resultAsText(const Json &object)
     return QString::fromStdString(it->dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+QByteArray writeVerb(Request method)
+{
+    switch (method) {
+    case Request::put:
+        return QByteArrayLiteral("PUT");
+    case Request::delete_:
+        return QByteArrayLiteral("DELETE");
+    case Request::patch:
+        return QByteArrayLiteral("PATCH");
+    case Request::get:
+    case Request::post:
+        break;
+    }
+    return QByteArrayLiteral("POST");
+}
+
 QString dumpJson(const Json &value)
 {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -201,8 +220,14 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
     if (cloud::closingCalls())
         throw applicationClosing();
+    // Read before the first wait: the posting that started this call set it only while starting it, and a read
+    // started inside an AbortScope may be let go by its caller.
+    const QString postingKey = method == Request::get ? QString() : currentPostingKey();
+    const std::shared_ptr<RequestAbort> abandon = method == Request::get ? AbortScope::current() : nullptr;
 
     const TokenPair credential = co_await _getToken();
+    if (abandon && abandon->isAborted())
+        throw ApiRequestAborted();
 
     QNetworkRequest request(getUrl(path, useDedicatedServer));
     // A redirect is a reply like any other (mapped by its status), and the credential never follows it elsewhere.
@@ -212,6 +237,8 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         // As the body is UTF-8, a request that carries one says so.
         request.setRawHeader(name, sendsBody && name == "Content-Type" ? value + "; charset=utf-8" : value);
     }
+    if (!postingKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", headerValue(postingKey));
     const QByteArray payload = encodeJson(body).toUtf8();
 
     // A client of its own for each call, closed once the reply has been read; no time-out, no retry.
@@ -222,16 +249,12 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         reply = manager->get(request);
         break;
     case Request::post:
-        reply = manager->post(request, payload);
-        break;
     case Request::put:
-        reply = manager->put(request, payload);
-        break;
     case Request::delete_:
-        reply = manager->sendCustomRequest(request, "DELETE", payload);
-        break;
     case Request::patch:
-        reply = manager->sendCustomRequest(request, "PATCH", payload);
+        // A call that changes records goes out once: a connection closed before the answer ends it with a
+        // transport error, never a second send behind the caller's back.
+        reply = cloud::sendOnce(*manager, request, writeVerb(method), payload);
         break;
     }
     const auto cleanup = qScopeGuard([reply, manager] {
@@ -241,13 +264,22 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
     });
     // No time-out, but no reply without end either: a body past the limit is dropped as it arrives.
     const std::shared_ptr<ReplyBody> answer = readBodyWithinLimit(reply);
+    if (abandon) {
+        // Queued, so that the caller letting go never resumes its own coroutine from inside its call.
+        QObject::connect(abandon.get(), &RequestAbort::aborted, reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
     co_await qCoro(reply).waitForFinished();
+    if (abandon && abandon->isAborted())
+        throw ApiRequestAborted();
     if (answer->tooLarge)
         throw replyTooLarge();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !carriesHttpStatus(reply->error()))
         throw ApiTransportError(static_cast<int>(reply->error()), reply->errorString());
+
+    if (!postingKey.isEmpty() && reply->rawHeader("Idempotency-Key") == headerValue(postingKey))
+        noteKeyHonoured(postingKey);
 
     HttpReply received;
     received.statusCode = status.toInt();

@@ -1,32 +1,31 @@
 #include "util/enum/enums.h"
 
+#include <array>
+
 namespace pos {
+
+namespace {
+
+// By CartType, in its order; the cart engine's flow rows read their invoice type here.
+constexpr std::array<InvoiceType, enumCount<CartType>()> kInvoiceTypeOfCart = {
+    InvoiceType::Sales,                  // guest_sales
+    InvoiceType::SalesReturn,            // guest_sales_return
+    InvoiceType::Sales,                  // sales
+    InvoiceType::SalesReturn,            // sales_return
+    InvoiceType::PurchaseCustomer,       // customer_purchase
+    InvoiceType::PurchaseCustomerReturn, // customer_purchase_return
+    InvoiceType::Purchase,               // purchase
+    InvoiceType::PurchaseReturn,         // purchase_return
+    InvoiceType::BuyBackPurchase,        // buyback
+    InvoiceType::BuyBackSales,           // saleback
+    InvoiceType::Service,                // job
+};
+
+} // namespace
 
 InvoiceType invoiceTypeOfCart(CartType type)
 {
-    switch (type) {
-    case CartType::guest_sales:
-    case CartType::sales:
-        return InvoiceType::Sales;
-    case CartType::guest_sales_return:
-    case CartType::sales_return:
-        return InvoiceType::SalesReturn;
-    case CartType::customer_purchase:
-        return InvoiceType::PurchaseCustomer;
-    case CartType::customer_purchase_return:
-        return InvoiceType::PurchaseCustomerReturn;
-    case CartType::purchase:
-        return InvoiceType::Purchase;
-    case CartType::purchase_return:
-        return InvoiceType::PurchaseReturn;
-    case CartType::buyback:
-        return InvoiceType::BuyBackPurchase;
-    case CartType::saleback:
-        return InvoiceType::BuyBackSales;
-    case CartType::job:
-        return InvoiceType::Service;
-    }
-    return InvoiceType::Sales;
+    return kInvoiceTypeOfCart.at(static_cast<std::size_t>(enumIndex(type)));
 }
 
 QString printerLabelSizeStored(PrinterLabelSize size)

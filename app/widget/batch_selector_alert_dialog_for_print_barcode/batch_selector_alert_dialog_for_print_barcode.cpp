@@ -1,5 +1,7 @@
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_selector_alert_dialog_for_print_barcode.h"
 
+#include "model/condition_names.h"
+
 #include "model/json.h"
 #include "model/product_insight.h"
 #include "model/whole_number.h"
@@ -46,6 +48,21 @@ Q_LOGGING_CATEGORY(lcBatchViewer, "pos.catalogue.batchviewer")
 namespace pos {
 
 namespace {
+
+// A page of another module pushed full-size over the viewer, under a bar whose arrow closes it: the page itself is
+// made to sit inside the administration home, which gives it its way back there.
+QWidget *withBackBar(const QString &title, QWidget *page)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("pushedPage"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PageTopBar(title, holder, PageTopBar::Leading::back, holder));
+    page->setParent(holder);
+    column->addWidget(page, 1);
+    return holder;
+}
 
 QString colourOf(SerialTone tone)
 {
@@ -95,8 +112,7 @@ QString rounded(double value)
 QVBoxLayout *batchTitles(const ProductBatchModel &batch, QWidget *pane)
 {
     auto *titles = new QVBoxLayout;
-    auto *title =
-        line(batch.name + QStringLiteral(" (") + batch.condition.value_or(QString()) + QStringLiteral(")"), pane);
+    auto *title = line(batch.name + QStringLiteral(" (") + conditionName(batch.condition) + QStringLiteral(")"), pane);
     title->setObjectName(QStringLiteral("batchTitle"));
     QFont big = title->font();
     big.setPointSize(18);
@@ -494,7 +510,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::buildProductBatchesSo
             // The store's item-level transaction logs.
             const StorePageFactory *logs = findPage(*m_services, pages::transactionLogsScreen);
             if (QWidget *page = logs && *logs ? (*logs)(m_store, nullptr) : nullptr)
-                Navigator::openScreen(this, page);
+                Navigator::openScreen(this, withBackBar(QStringLiteral("Transaction Logs"), page));
         });
         list->addWidget(all);
     } catch (const std::exception &error) {
@@ -1000,9 +1016,8 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::quickInsights(const ProductBat
         QStringLiteral("QPushButton{background:%1;color:white;padding:6px;}").arg(getPrimaryColor().name());
     const QString clear =
         QStringLiteral("QPushButton{background:white;color:black;border:1px solid #bdbdbd;padding:6px;}");
-    auto *conditionButton = new QPushButton(QStringLiteral("\"") + batch.condition.value_or(QString()) +
-                                                QStringLiteral("\" Condition - Quick Insights"),
-                                            panel);
+    auto *conditionButton = new QPushButton(
+        QStringLiteral("\"") + conditionName(batch.condition) + QStringLiteral("\" Condition - Quick Insights"), panel);
     conditionButton->setObjectName(QStringLiteral("conditionInsights"));
     conditionButton->setStyleSheet(showCondition ? filled : clear);
     auto *batchButton = new QPushButton(QStringLiteral("Batch - Quick Insights"), panel);

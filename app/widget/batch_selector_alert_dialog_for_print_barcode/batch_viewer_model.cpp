@@ -1,5 +1,7 @@
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_viewer_model.h"
 
+#include "model/condition_names.h"
+
 #include "model/whole_number.h"
 #include "util/string_extensions.h"
 
@@ -122,7 +124,8 @@ QList<ConditionGroup> conditionGroups(const QList<ProductAvailabilityByCondition
         if (count < 1)
             continue;
         ConditionGroup group;
-        group.title = condition.condition + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
+        group.title =
+            conditionName(condition.condition) + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
         for (const ProductBatchByConditionModel &entry : batches) {
             if (!kept(entry))
                 continue;
@@ -141,7 +144,7 @@ QList<ConditionGroup> conditionGroups(const QList<ProductAvailabilityByCondition
 BatchViewerRow batchRow(const ProductBatchModel &batch, const StoreModel &store)
 {
     return {batch.skuCode(store.barcodeSuffix).toUpper(),
-            batch.condition.value_or(QString()) + QStringLiteral(" (") +
+            conditionName(batch.condition) + QStringLiteral(" (") +
                 QString::number(roundedOf(batch.availableStock.toDouble())) + QStringLiteral(" Available)")};
 }
 

@@ -141,7 +141,8 @@ QStringList CartActionButton::labelLines(int width) const
     const int face = width < 0 ? faceRect().width() : width - margins.left() - margins.right();
     const int iconSpace = m_icon.isNull() ? 0 : kIconSize + 8;
     const int textWidth = qMax(0, face - 2 * kPadding - iconSpace);
-    return wrapped(m_label, font, textWidth, m_icon.isNull() ? 1 : 2);
+    // Two lines at most, for a text-only label too: a word cut short ("ASSIGN TECHNIC…") names no action.
+    return wrapped(m_label, font, textWidth, 2);
 }
 
 QSize CartActionButton::minimumSizeHint() const
@@ -255,7 +256,8 @@ void CartActionButton::paintEvent(QPaintEvent *)
     const int lineHeight = metrics.height();
     int y = face.center().y() - (lineHeight * int(lines.size())) / 2 + 1;
     for (const QString &line : lines) {
-        painter.drawText(QRect(left + iconSpace, y, widest, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRect(left + iconSpace, y, widest, lineHeight),
+                         (m_icon.isNull() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, line);
         y += lineHeight;
     }
 }

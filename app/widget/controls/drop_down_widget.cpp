@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -68,6 +70,21 @@ DropDownWidget::DropDownWidget(QComboBox *control, QString labelText, std::optio
     } else {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+}
+
+QSize DropDownWidget::minimumSizeHint() const
+{
+    QSize hint = QFrame::minimumSizeHint();
+    if (m_label)
+        hint.setWidth(std::max(hint.width(), 10 + m_label->sizeHint().width() + 10));
+    return hint;
+}
+
+QSize DropDownWidget::sizeHint() const
+{
+    QSize hint = QFrame::sizeHint();
+    hint.setWidth(std::max(hint.width(), minimumSizeHint().width()));
+    return hint;
 }
 
 QRectF DropDownWidget::outline() const

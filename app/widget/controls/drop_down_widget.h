@@ -33,6 +33,10 @@ public:
     QLabel *label() const { return m_label; }
     int boxHeight() const { return m_height; }
 
+    // Never narrower than its label: a label is the only name the choice has on screen.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -84,6 +84,7 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &text) {
         // A choice ends the search: suggestions still on their way for an earlier text are not shown over it.
         ++m_generation;
+        m_reads.abortAll();
         m_completer->popup()->hide();
         setText(text);
         qCDebug(lcSuggestions).noquote() << "selected option is " + text;
@@ -94,6 +95,7 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         const quint64 generation = ++m_generation;
         if (text.isEmpty()) {
+            m_reads.abortAll();
             m_model->setStringList({});
             m_completer->popup()->hide();
             return;
@@ -139,7 +141,15 @@ QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
     QPointer<SuggestionField> self(this);
     QStringList found;
     try {
-        found = co_await m_suggest(text);
+        // Named before it is awaited; the reads it starts are let go when a newer text asks.
+        QCoro::Task<QStringList> asked = [&] {
+            const api::AbortScope scope(m_reads.next());
+            return m_suggest(text);
+        }();
+        found = co_await std::move(asked);
+    } catch (const api::ApiRequestAborted &) {
+        // A newer text (or a choice) took its place: nothing of this one is shown.
+        co_return;
     } catch (const std::exception &error) {
         qCDebug(lcSuggestions).noquote() << "Suggestions failed:" << error.what();
         found = {text};

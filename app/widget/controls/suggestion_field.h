@@ -1,10 +1,11 @@
 #pragma once
 
 // A search field that offers suggestions as the user types: each change of the text asks for the suggestions of
-// that text (only the newest answer is shown), which hang below the field as wide as it and 200 high, with every
-// occurrence of the typed text drawn in red. A tap or Enter on one chooses it.
+// that text (the read of an older text is let go, and only the newest answer is shown), which hang below the field as
+// wide as it and 200 high, with every occurrence of the typed text drawn in red. A tap or Enter on one chooses it.
 
 #include "util/api/api_response.h"
+#include "util/api/request_abort.h"
 
 #include <QLineEdit>
 #include <QStringList>
@@ -52,6 +53,8 @@ private:
     QStringListModel *m_model;
     quint64 m_generation = 0;
     int m_chosenRow = -1;
+    // The read of the newest text; a newer text, a choice or a cleared field lets it go.
+    api::SupersededReads m_reads;
 };
 
 } // namespace pos

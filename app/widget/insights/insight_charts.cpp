@@ -5,6 +5,7 @@
 #include "model/insight/category_insights.h"
 #include "model/number.h"
 #include "util/money.h"
+#include "widget/tiles/flow_layout.h"
 
 #include <QChart>
 #include <QChartView>
@@ -78,8 +79,15 @@ InvoiceInsightCardDashboardComponent::InvoiceInsightCardDashboardComponent(
     auto *title = new QLabel(data.title, this);
     title->setObjectName(QStringLiteral("insightCardTitle"));
     title->setStyleSheet(QStringLiteral("color: #616161;"));
+    // A long title takes a second line rather than widening the row of cards.
+    title->setWordWrap(true);
     column->addWidget(title);
-    auto *row = new QHBoxLayout;
+    // The figure and its change on one line while they fit, the change under the figure when they do not: a big
+    // store's figure is read whole, never cut, and never pushes the page past its window.
+    auto *figure = new QWidget(this);
+    figure->setObjectName(QStringLiteral("insightCardFigure"));
+    auto *row = new FlowLayout(figure, 8, 4);
+    row->setContentsMargins(0, 0, 0, 0);
     m_value = new QLabel(data.value, this);
     m_value->setObjectName(QStringLiteral("insightCardValue"));
     m_value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
@@ -91,8 +99,7 @@ InvoiceInsightCardDashboardComponent::InvoiceInsightCardDashboardComponent(
                                   .arg(changeColor(data.changeInPercent).name()));
         row->addWidget(m_chip);
     }
-    row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(figure);
 }
 
 QString InvoiceInsightCardDashboardComponent::changeText(double change)
@@ -268,7 +275,9 @@ NetRevenuePieChartComponent::NetRevenuePieChartComponent(StoreModel store, doubl
         chart->setAnimationOptions(QChart::SeriesAnimations);
         chart->setAnimationDuration(150);
         m_view = chartViewOf(chart, this);
-        m_view->setMinimumSize(320, 220);
+        // Room for the pie and its labels; no more, so that two of them and their legends sit side by side on the
+        // page beside the administration's sidebar at 1280 pixels.
+        m_view->setMinimumSize(240, 220);
         row->addWidget(m_view, 1);
     }
     auto *legend = new QVBoxLayout;

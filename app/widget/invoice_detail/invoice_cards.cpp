@@ -1,5 +1,7 @@
 #include "widget/invoice_detail/invoice_cards.h"
 
+#include "model/condition_names.h"
+
 #include "bloc/cart_bloc.h"
 #include "model/json.h"
 #include "platform/platform_helpers.h"
@@ -119,7 +121,7 @@ QList<ItemCardLine> itemCardLines(const SalesModelAPI &document, InvoiceType typ
         }
         row.image = line.image.value_or(QString());
         row.name = line.name;
-        row.condition = line.condition.value_or(QStringLiteral("N/A"));
+        row.condition = line.condition ? conditionName(*line.condition) : QStringLiteral("N/A");
         const bool noBatch = line.batchId.isEmpty() || line.batchId == QLatin1String("null");
         row.sku = noBatch ? QStringLiteral("N/A") : store.barcodeSuffix.toUpper() + line.batchId;
         if (typed) {

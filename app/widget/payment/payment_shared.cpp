@@ -1,5 +1,6 @@
 #include "widget/payment/payment_shared.h"
 
+#include "bloc/cart_flow.h"
 #include "model/json.h"
 #include "model/payment_methord_model.h"
 #include "model/store.h"
@@ -30,21 +31,12 @@ namespace {
 
 bool isPurchaseSide(CartType cartType)
 {
-    switch (cartType) {
-    case CartType::purchase:
-    case CartType::purchase_return:
-    case CartType::customer_purchase:
-    case CartType::customer_purchase_return:
-    case CartType::buyback:
-        return true;
-    default:
-        return false;
-    }
+    return cartFlow(cartType).purchaseSide;
 }
 
 bool isSalesReturn(CartType cartType)
 {
-    return cartType == CartType::sales_return || cartType == CartType::guest_sales_return;
+    return cartFlow(cartType).isSalesReturn();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "widget/product_condition/product_condition_choices.h"
 
+#include "model/condition_names.h"
 #include "model/json.h"
 #include "platform/live_query.h"
 
@@ -31,6 +32,10 @@ ProductConditionChoices::ProductConditionChoices(QueryListener *listener, QWidge
         }
         m_conditions = conditions;
         m_hasResult = true;
+        QHash<QString, QString> names;
+        for (const ProductConditionModel &condition : conditions)
+            names.insert(condition.id, condition.name);
+        rememberConditionNames(names);
         emit changed();
     });
 }

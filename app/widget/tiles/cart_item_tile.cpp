@@ -1,5 +1,7 @@
 #include "widget/tiles/cart_item_tile.h"
 
+#include "model/condition_names.h"
+
 #include "bloc/cart_bloc.h"
 #include "model/whole_number.h"
 #include "platform/platform_helpers.h"
@@ -198,7 +200,7 @@ QString CartItemTile::conditionNameOf(const CartItemModel &line, const ProductCo
         if (named && !named->name.isEmpty())
             return named->name;
     }
-    return id;
+    return conditionName(id);
 }
 
 void CartItemTile::nameConditionsFrom(ProductConditionChoices *names)
@@ -342,7 +344,7 @@ CartItemTile::CartItemTile(CartItemModel line, CartItemAction increment, CartIte
     name->setObjectName(QStringLiteral("cartItemName"));
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     details->addWidget(name);
-    auto *condition = new QLabel(conditionOf(m_line), card);
+    auto *condition = new QLabel(conditionName(conditionOf(m_line)), card);
     m_condition = condition;
     condition->setObjectName(QStringLiteral("cartItemCondition"));
     QColor tint = primary;

@@ -1,5 +1,7 @@
 #include "widget/timeline_history/timeline_entries.h"
 
+#include "model/condition_names.h"
+
 #include "platform/platform_helpers.h"
 #include "util/date_presets.h"
 #include "util/money.h"
@@ -585,7 +587,7 @@ QStringList figureChips(const ProductBatchTimelineEntryModel &entry, const Store
             if (sale->vat > 0)
                 chips << QStringLiteral("VAT: ") + toCleanString(sale->vat);
             if (hasText(sale->condition))
-                chips << QStringLiteral("Condition: ") + *sale->condition;
+                chips << QStringLiteral("Condition: ") + conditionName(*sale->condition);
         }
         break;
     case Kind::Sales_Return:
@@ -606,7 +608,7 @@ QStringList figureChips(const ProductBatchTimelineEntryModel &entry, const Store
             if (line->vat > 0)
                 chips << QStringLiteral("VAT: ") + toCleanString(line->vat);
             if (hasText(line->condition))
-                chips << QStringLiteral("Condition: ") + *line->condition;
+                chips << QStringLiteral("Condition: ") + conditionName(*line->condition);
         }
         break;
     case Kind::Purchase_Return:

@@ -32,11 +32,13 @@
 #include "sandbox/road/road_fixture.h"
 #include "sandbox_store.h"
 #include "support/escpos_decoder.h"
+#include "support/fault_proxy.h"
 #include "support/recording_url_opener.h"
 #include "util/api/checkout_api.h"
 #include "util/api/insight_api.h"
 #include "util/api/invoice_api.h"
 #include "util/api/job_api.h"
+#include "util/api/posting.h"
 #include "util/api/product_api.h"
 #include "util/api/stock_api.h"
 #include "util/offers/offer_engine.h"
@@ -483,6 +485,150 @@ TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedByTwoClientsAtOnceIsSold
     const ProductBatchModel after = *scan(kUsedAurora).productBatch;
     EXPECT_DOUBLE_EQ(after.remainingStock, stockBefore - 1);
     EXPECT_FALSE(after.isSerialNumberSellable(kUsedAurora));
+}
+
+// A posting under an Idempotency-Key is booked once: its repeats, sent together or one after the other, are
+// answered with the first one's invoice (a sold serial included, which a second booking would refuse), and the
+// key reused for other contents is refused without booking anything.
+TEST_F(SandboxSalesPostAuthEmulator, APostingsRepeatsUnderItsKeyAreAnsweredWithTheFirstInvoice)
+{
+    const QString token = setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(cable.productBatch && phone.productBatch);
+    const double cableStock = cable.productBatch->remainingStock;
+
+    const auto bodyOf = [](const CartModel &cart) {
+        return QByteArray::fromStdString(Json{{"path", nullptr}, {"data", cart.toJson()}}.dump());
+    };
+    QNetworkAccessManager first;
+    QNetworkAccessManager second;
+    const auto post = [&](QNetworkAccessManager &network, const QByteArray &key, const QByteArray &body) {
+        QNetworkRequest request(QUrl(server->apiUrl() + QStringLiteral("sales/v3")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", token.toUtf8());
+        request.setRawHeader("AuthorizationMode", "jwt");
+        request.setRawHeader("Idempotency-Key", key);
+        return std::unique_ptr<QNetworkReply>(network.post(request, body));
+    };
+    struct Answer
+    {
+        int status = 0;
+        Json body;
+    };
+    const auto answerOf = [](QNetworkReply &reply) {
+        return Answer{reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                      Json::parse(reply.readAll().toStdString(), nullptr, false)};
+    };
+    const auto invoiceNumber = [](const Answer &answer) {
+        return answer.status == 200 ? SalesModelAPI::fromJson(answer.body.at("result")).invoice.number : -1;
+    };
+
+    CartModel cables = salesCart();
+    add(cables, line(cable, 1));
+    cables.paymentMethods.insert(QStringLiteral("Cash"), Number(9.99));
+    // Two at once, as a network that delivers a request twice.
+    std::unique_ptr<QNetworkReply> a = post(first, "t1/1/Sales/checkout/attempt-1", bodyOf(cables));
+    std::unique_ptr<QNetworkReply> b = post(second, "t1/1/Sales/checkout/attempt-1", bodyOf(cables));
+    ASSERT_TRUE(waitUntil([&] { return a->isFinished() && b->isFinished(); }));
+    const Answer answerA = answerOf(*a);
+    const Answer answerB = answerOf(*b);
+    ASSERT_EQ(answerA.status, 200) << answerA.body.dump();
+    ASSERT_EQ(answerB.status, 200) << answerB.body.dump();
+    EXPECT_EQ(invoiceNumber(answerA), firstNumber());
+    EXPECT_EQ(invoiceNumber(answerB), firstNumber());
+    // Once more, later: the same invoice.
+    std::unique_ptr<QNetworkReply> c = post(first, "t1/1/Sales/checkout/attempt-1", bodyOf(cables));
+    ASSERT_TRUE(waitUntil([&] { return c->isFinished(); }));
+    EXPECT_EQ(invoiceNumber(answerOf(*c)), firstNumber());
+    EXPECT_EQ(invoicesStored(), 1);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cableStock - 1);
+
+    // The key for other contents: refused, nothing booked.
+    CartModel twoCables = cables;
+    add(twoCables, line(cable, 2));
+    std::unique_ptr<QNetworkReply> d = post(first, "t1/1/Sales/checkout/attempt-1", bodyOf(twoCables));
+    ASSERT_TRUE(waitUntil([&] { return d->isFinished(); }));
+    const Answer refused = answerOf(*d);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_NE(refused.body.value("result", std::string()).find("Idempotency-Key"), std::string::npos)
+        << refused.body.dump();
+    EXPECT_EQ(invoicesStored(), 1);
+
+    // A sold serial's repeat is that sale, not "not available".
+    CartModel phoneCart = salesCart();
+    phoneCart.createdOn = 2;
+    add(phoneCart, line(phone, 1, {kUsedAurora}));
+    phoneCart.paymentMethods.insert(QStringLiteral("Cash"), Number(449.0));
+    std::unique_ptr<QNetworkReply> e = post(first, "t1/2/Sales/checkout/attempt-1", bodyOf(phoneCart));
+    ASSERT_TRUE(waitUntil([&] { return e->isFinished(); }));
+    const Answer sold = answerOf(*e);
+    ASSERT_EQ(sold.status, 200) << sold.body.dump();
+    std::unique_ptr<QNetworkReply> f = post(second, "t1/2/Sales/checkout/attempt-1", bodyOf(phoneCart));
+    ASSERT_TRUE(waitUntil([&] { return f->isFinished(); }));
+    const Answer repeat = answerOf(*f);
+    EXPECT_EQ(repeat.status, 200) << repeat.body.dump();
+    EXPECT_EQ(invoiceNumber(repeat), invoiceNumber(sold));
+    EXPECT_EQ(invoicesStored(), 2);
+}
+
+// Two tills post the same phone at once and lose both answers: each finds out under its own key, one is the sale
+// and the other is told plainly that the serial is gone. One invoice, the serial sold once.
+TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedFromTwoTillsWithTheAnswersDroppedIsSoldOnce)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel phone = scan(kUsedAurora);
+    ASSERT_TRUE(phone.productBatch);
+    FaultProxy proxy(server->port());
+    ASSERT_NE(proxy.start(), 0);
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer, 2});
+    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+
+    CartModel first = salesCart();
+    first.createdOn = 11;
+    add(first, line(phone, 1, {kUsedAurora}));
+    first.paymentMethods.insert(QStringLiteral("Cash"), Number(449.0));
+    CartModel second = first;
+    second.createdOn = 12; // the other till's cart
+    QCoro::Task<ApiResponse> a = postExactlyOnce(cartPostingIdentity(first, QStringLiteral("checkout.sales")),
+                                                 [&first] { return postSales(first); });
+    QCoro::Task<ApiResponse> b = postExactlyOnce(cartPostingIdentity(second, QStringLiteral("checkout.sales")),
+                                                 [&second] { return postSales(second); });
+    const ApiResponse answerA = runTask(std::move(a));
+    const ApiResponse answerB = runTask(std::move(b));
+    EXPECT_EQ(int(answerA.isSuccess()) + int(answerB.isSuccess()), 1)
+        << answerA.message.toStdString() << " / " << answerB.message.toStdString();
+    const ApiResponse &refused = answerA.isSuccess() ? answerB : answerA;
+    EXPECT_EQ(refused.message, QStringLiteral("Serial number %1 is not available").arg(kUsedAurora));
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("sales/v3")), 4);
+    EXPECT_EQ(invoicesStored(), 1);
+    EXPECT_FALSE(scan(kUsedAurora).productBatch->isSerialNumberSellable(kUsedAurora));
+}
+
+// A network that delivers the till's sale twice at once books it once: both copies carry its key.
+TEST_F(SandboxSalesPostAuthEmulator, ASaleTheNetworkDeliversTwiceIsBookedOnce)
+{
+    setUpAndLogIn(kStaff, kPin);
+    ASSERT_FALSE(HasFailure());
+    const ProductScanModel cable = stocked(QStringLiteral("p-usb-c-cable"));
+    ASSERT_TRUE(cable.productBatch);
+    FaultProxy proxy(server->port());
+    ASSERT_NE(proxy.start(), 0);
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::deliverTwice});
+    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+    CartModel cart = salesCart();
+    cart.createdOn = 21;
+    add(cart, line(cable, 1));
+    cart.paymentMethods.insert(QStringLiteral("Cash"), Number(9.99));
+    QCoro::Task<ApiResponse> posting = postExactlyOnce(cartPostingIdentity(cart, QStringLiteral("checkout.sales")),
+                                                       [&cart] { return postSales(cart); });
+    const ApiResponse sold = runTask(std::move(posting));
+    EXPECT_TRUE(sold.isSuccess()) << sold.message.toStdString();
+    EXPECT_EQ(invoicesStored(), 1);
+    EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock,
+                     cable.productBatch->remainingStock - 1);
 }
 
 TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)

@@ -1,4 +1,5 @@
 #include "screen/admin_area/store_screen.h"
+#include "screen/admin_area/user_profile.h"
 
 #include "platform/document_listener.h"
 #include "screen/admin_area/admin_screen_fixture.h"
@@ -156,6 +157,16 @@ TEST_F(StoreScreenAuthEmulatorTest, AChosenStoreShowsItsHomeOnceItsDocumentArriv
     ASSERT_TRUE(waitUntil([&] { return screen->home() != nullptr; }));
     EXPECT_EQ(shownPage(*screen), QStringLiteral("HomeScreen"));
     EXPECT_EQ(screen->home()->store().name, QStringLiteral("High Street"));
+
+    // The profile box at the top of the home's sidebar opens the administrator's profile; its back arrow returns
+    // to the home.
+    ASSERT_TRUE(waitUntil([&] { return screen->home()->findChild<UserProfile *>("userProfile") != nullptr; }));
+    QTest::mouseClick(screen->home()->findChild<UserProfile *>("userProfile"), Qt::LeftButton);
+    ASSERT_NE(screen->profilePage(), nullptr);
+    EXPECT_EQ(shownPage(*screen), QStringLiteral("EditProfileScreen"));
+    QTest::mouseClick(find<QPushButton>(screen->profilePage(), QStringLiteral("backButton")), Qt::LeftButton);
+    EXPECT_EQ(screen->profilePage(), nullptr);
+    EXPECT_EQ(shownPage(*screen), QStringLiteral("HomeScreen"));
 }
 
 TEST_F(StoreScreenAuthEmulatorTest, AChosenStoreWithoutADocumentGoesBackToTheListSayingSo)

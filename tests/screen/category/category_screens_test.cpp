@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,7 +125,13 @@ TEST_F(CategoryScreensTest, TypingAsksSuggestionsEachKeystrokeAndTheGridOnceAfte
     apiServer.clearRequests();
     screen->searchField()->setFocus();
     QTest::keyClicks(screen->searchField(), "Phone");
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/categories/autocomplete").size() == 5; }));
+    // Each keystroke asks; a read a later keystroke has superseded is let go, at the latest before it is sent, so
+    // the newest text's always arrives.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RecordedRequest> asked = requestsTo("GET", "/categories/autocomplete");
+        return !asked.isEmpty() && queryValue(asked.last(), "query") == "Phone";
+    }));
+    EXPECT_LE(requestsTo("GET", "/categories/autocomplete").size(), 5);
     ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 1; }));
     QTest::qWait(ListCategoryScreen::kDebounceMs + 150);
     ASSERT_EQ(pageRequests().size(), 1);
@@ -239,6 +246,23 @@ TEST_F(CategoryScreensTest, TheNameRuleDecidesWhatIsSent)
     apiServer.clearRequests();
     runTask(longer.validateCategoryAndCreate());
     EXPECT_EQ(shownText(&longer, "categoryNameMessage"), "Maximum characters should be 30");
+    EXPECT_TRUE(requestsTo("POST", "/categories").isEmpty());
+
+    // A pasted name of 300 characters is kept whole, never cut to 30 without a word: the message and a red counter
+    // say why it cannot be saved, and nothing is sent.
+    CreateCategoryScreen pasted(store, std::nullopt, context);
+    pasted.show();
+    pasted.nameField()->setFocus();
+    QApplication::clipboard()->setText(QString(300, QLatin1Char('p')));
+    pasted.nameField()->paste();
+    EXPECT_EQ(pasted.nameField()->text().size(), 300);
+    EXPECT_EQ(shownText(&pasted, "categoryNameMessage"), "Maximum characters should be 30");
+    auto *counter = pasted.findChild<QLabel *>("categoryNameCounter");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "300/30");
+    EXPECT_TRUE(counter->styleSheet().contains("#D32F2F"));
+    apiServer.clearRequests();
+    runTask(pasted.validateCategoryAndCreate());
     EXPECT_TRUE(requestsTo("POST", "/categories").isEmpty());
 
     // So does a stored name over the limit: shown whole, never sent cut.

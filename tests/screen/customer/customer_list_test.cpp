@@ -107,16 +107,23 @@ TEST_F(CustomerListTest, TypingSearchesOnceAfterThePauseButSuggestsOnEveryChange
 
     screen->searchField()->setFocus();
     QTest::keyClicks(screen->searchField(), "ab");
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/customers/autocomplete").size() == 2; }));
+    // The newest text is always asked for; the read of "a" may be let go before it is sent once "ab" supersedes it.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const RecordedRequest &request : requestsTo("GET", "/customers/autocomplete"))
+            if (queryValue(request, "query") == "ab")
+                return true;
+        return false;
+    }));
     EXPECT_EQ(listRequests().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 2; }));
     EXPECT_EQ(queryValue(listRequests().last(), "query"), "ab");
-    // One suggestion request a keystroke (they can reach the server in either order on a loaded machine).
+    // At most one suggestion request a keystroke, the newest one always.
     QStringList suggested;
     for (const RecordedRequest &request : requestsTo("GET", "/customers/autocomplete"))
         suggested.append(queryValue(request, "query"));
     suggested.sort();
-    EXPECT_EQ(suggested, QStringList({"a", "ab"}));
+    EXPECT_TRUE(suggested == QStringList({"a", "ab"}) || suggested == QStringList({"ab"}))
+        << suggested.join(',').toStdString();
     EXPECT_EQ(queryValue(requestsTo("GET", "/customers/autocomplete").last(), "store"), "s1");
     // "AB" is the typed text in other letters: listed once, as typed.
     ASSERT_TRUE(waitUntil([&] { return screen->searchField()->suggestions().size() == 3; }));

@@ -17,6 +17,7 @@
 #include "widget/payment/payment_icons.h"
 #include "widget/tiles/elided_label.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -420,6 +421,65 @@ TEST_F(DashboardTest, OnlyTheLatestReplyIsDrawnAndAFailureIsSaid)
     EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QLabel *label) {
         return label->isVisibleTo(&insights) && label->text() == QStringLiteral("Not allowed");
     }));
+}
+
+// A change of period never shows the old period's figures under the new heading: the zero model stands in, with the
+// busy sign, until the new reply is drawn.
+TEST_F(DashboardTest, ANewPeriodShowsTheBusySignAndNeverTheOldFigures)
+{
+    apiServer.onSequence(
+        "GET", "/invoice/insights/s1",
+        {insightReply(figures(150, 120, 1, 1)), insightReply(figures(999, 1, 1, 1), std::chrono::milliseconds(600))});
+    InvoiceInsightDashboardComponent insights(store, [this] { return now; });
+    insights.resize(1000, 800);
+    insights.show();
+    EXPECT_TRUE(insights.busySign()->isVisibleTo(&insights)) << "busy while the first figures are asked for";
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
+    EXPECT_FALSE(insights.busySign()->isVisibleTo(&insights));
+    EXPECT_EQ(insights.shown().sales, 150);
+
+    insights.chooseComparison(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(insights.rangeText().contains(QStringLiteral(" vs. ")));
+    EXPECT_TRUE(insights.busySign()->isVisibleTo(&insights));
+    EXPECT_EQ(insights.shown(), InvoiceInsightsModel::zero());
+    EXPECT_EQ(chips(&insights), QStringList(8, QStringLiteral("-")));
+    ASSERT_TRUE(waitUntilDrawn([&] { return insights.hasSettled(); }));
+    EXPECT_FALSE(insights.busySign()->isVisibleTo(&insights));
+    EXPECT_EQ(insights.shown().sales, 999);
+}
+
+// A big store's figures fit the page beside the administration's sidebar at 1280 pixels (its body is 1024 wide):
+// every figure is read whole and the page never scrolls sideways.
+TEST_F(DashboardTest, ABigStoresFiguresFitTheHomesBodyAt1280Pixels)
+{
+    const Json methods = Json::array({{{"_id", "Cash"}, {"count", 21034}, {"total", 98210.4}},
+                                      {{"_id", "Debit Card"}, {"count", 28967}, {"total", 119236.3}}});
+    Json big = figures(217446.7, 198001.35, 50001, 48000, methods, methods);
+    big["purchase"] = "184223.95";
+    big["purchaseReturn"] = 12001.5;
+    big["netPurchase"] = 172222.45;
+    big["salesReturn"] = 10456.25;
+    big["purchaseCount"] = 9870;
+    apiServer.on("GET", "/invoice/insights/s1", insightReply(big));
+    auto *dashboard = new DashboardScreen(
+        store, [](int) {}, noContext);
+    window.reset(dashboard);
+    window->resize(1024, 720);
+    window->show();
+    ASSERT_TRUE(waitUntilDrawn([&] { return dashboard->invoiceInsights()->hasSettled(); }));
+    QApplication::processEvents();
+    auto *scroll = dashboard->findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the page is " << scroll->widget()->width() << " wide";
+    QStringList values;
+    for (const QLabel *value : dashboard->findChildren<QLabel *>(QStringLiteral("insightCardValue"))) {
+        values << value->text();
+        EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text())) << value->text().toStdString();
+        EXPECT_LE(value->mapTo(window.get(), QPoint(value->width(), 0)).x(), 1024) << value->text().toStdString();
+    }
+    EXPECT_TRUE(values.contains(QStringLiteral("£ 217446.70")));
+    saveScreenshot(window.get(), QStringLiteral("main_dashboard_big_store_1024"));
 }
 
 TEST_F(DashboardTest, TheCustomComparisonNeedsBothRanges)

@@ -570,6 +570,13 @@ TEST_F(ProductCatalogueTest, ACreatedProductIsPostedOnceInTheWritersOrder)
     EXPECT_EQ(queryValue(requestsTo("GET", "/categories").last(), "filterAvailability"), "true");
     form->categories()->list()->item(1)->setCheckState(Qt::Checked);
     EXPECT_EQ(form->categoryIds(), QStringList({"cat-2"}));
+    {
+        // The list stays inside the window, whatever room the field leaves under it.
+        const QRect shell(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_TRUE(shell.contains(form->categories()->popup()->geometry()))
+            << "the list lies at " << form->categories()->popup()->geometry().y() << "+"
+            << form->categories()->popup()->height() << " in a window to " << shell.bottom();
+    }
     form->categories()->popup()->close();
     form->serialNumbers()->setChecked(true);
     saveScreenshot(window.get(), QStringLiteral("product_add"));

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 
 #include "model/json.h"
@@ -119,6 +120,11 @@ TEST_F(ProductTrendsTest, PeriodsAnEmptyReplyAndFailures)
     ASSERT_NE(screen->grid(), nullptr);
     EXPECT_EQ(screen->grid()->model()->rowCount(), 0);
     EXPECT_EQ(screen->grid()->model()->columnCount(), 4);
+    // An empty period says so under the header row.
+    auto *none = screen->grid()->findChild<QLabel *>("productTrendsEmpty");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisibleTo(screen));
+    EXPECT_EQ(none->text(), "No data for given time frame !");
     EXPECT_EQ(screen->titleText(), "Today");
 
     screen->choosePreset(7);

@@ -238,6 +238,36 @@ TEST_F(KioskTest, At991PixelsTheSwitchShowsTheAssistantAndAt992TheThreePartsStan
     EXPECT_NEAR(cart, screen->assistantPanel()->width(), 8);
 }
 
+// A customer at the kiosk is never led to the catalogue's forms: an empty list says so and offers nothing.
+TEST_F(KioskTest, EmptyListsSaySoWithoutLeadingToTheCataloguesForms)
+{
+    bindKiosk();
+    apiServer.on(
+        QStringLiteral("GET"), QStringLiteral("/categories/trending"),
+        ScriptedReply::json(200, resultReply({{"categories", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
+    apiServer.on(
+        QStringLiteral("GET"), QStringLiteral("/products"),
+        ScriptedReply::json(200, resultReply({{"products", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
+    SelfCheckoutScreen *screen = openKiosk(1280);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->productListing() &&
+               screen->productListing()->findChild<QLabel *>(QStringLiteral("noCategoryFoundText")) != nullptr;
+    }));
+    QWidget *listing = screen->productListing();
+    EXPECT_EQ(listing->findChild<QLabel *>(QStringLiteral("noCategoryFoundText"))->text(),
+              QStringLiteral("No category found!"));
+    EXPECT_EQ(listing->findChild<QPushButton *>(QStringLiteral("createFirstCategory")), nullptr);
+
+    auto *keyboard = listing->findChild<KioskVirtualKeyboard *>();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->findChild<QPushButton *>(QStringLiteral("key_z"))->click();
+    QLabel *none = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (none = listing->findChild<QLabel *>(QStringLiteral("noProductFoundText"))) != nullptr; }));
+    EXPECT_EQ(none->text(), QStringLiteral("No product found!"));
+    EXPECT_EQ(listing->findChild<QPushButton *>(QStringLiteral("noProductFound")), nullptr);
+}
+
 TEST_F(KioskTest, AWrongPinShowsItsErrorAndTheExitDialogAlsoToastsIt)
 {
     bindKiosk();
@@ -467,6 +497,9 @@ TEST_F(KioskPanelTest, AFinalSpokenQuestionAsksTheDedicatedServerAndTheAnswerBri
 TEST_F(KioskPanelTest, TheResultAddressOfAnotherHostQueriesTheSessionsStoreOnTheApiHost)
 {
     bindKiosk();
+    apiServer.on(
+        QStringLiteral("GET"), QStringLiteral("/categories/trending"),
+        ScriptedReply::json(200, resultReply({{"categories", Json::array()}, {"page", 0}, {"itemsPerPage", 20}})));
     apiServer.on(
         QStringLiteral("GET"), QStringLiteral("/products"),
         ScriptedReply::json(

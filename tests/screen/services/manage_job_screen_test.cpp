@@ -108,9 +108,17 @@ TEST_F(ManageJobScreenTest, ThePanelFollowsTheJobDocumentWithoutRequests)
     apiServer.clearRequests();
 
     writeJob(jobJson("j1", 1042,
-                     {{"status", "partOrdered"}, {"estimatedCostForService", 95.5}, {"job", "Screen and battery"}}));
+                     {{"status", "partOrdered"},
+                      {"estimatedCostForService", 95.5},
+                      {"job", "Screen and battery"},
+                      {"serialNumber", "356938035643809"},
+                      {"advance", 20},
+                      {"advancePaymentMethod", "Cash"}}));
     ASSERT_TRUE(waitUntil([&] { return text(screen, "jobStatusCard") == "Part Ordered"; }));
     EXPECT_EQ(text(screen, "jobQuote"), "£ 95.50");
+    // The device and the deposit taken with it.
+    EXPECT_EQ(text(screen, "jobSerialNumber"), "IMEI / SN - 356938035643809");
+    EXPECT_EQ(text(screen, "jobDeposit"), "Deposit (Cash) - £ 20.00");
     EXPECT_EQ(text(screen, "jobDescription"), "Screen and battery");
     // The creator and customer stay those of the opener's job.
     EXPECT_EQ(text(screen, "customerName"), "Customer Name - ADA LOVELACE");

@@ -202,7 +202,7 @@ TEST_F(BuyBackExtendTest, RowsReadTheirPaymentAndPledgeAndLoadMoreDropsRepeats)
     const QString symbol = session->store()->currencySymbol;
     EXPECT_EQ(source->text(0, "date"), "05/03/2024");
     EXPECT_EQ(source->text(0, "time"), "09:05 AM");
-    EXPECT_EQ(source->text(0, "totalPaid"), "12.50 " + symbol + " ");
+    EXPECT_EQ(source->text(0, "totalPaid"), symbol + " 12.50");
     EXPECT_EQ(source->text(0, "invoice"), "701");
     EXPECT_EQ(source->text(0, "buyBackQuickInfo"), "1 BuyBack, 1 SoldBack, 2 Cancelled");
     EXPECT_EQ(source->text(0, "customer"), "CAL REED");

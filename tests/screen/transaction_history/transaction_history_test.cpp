@@ -258,8 +258,8 @@ TEST_F(TransactionHistoryTest, TheRowsCellsAndWhereTheReturnCellLeads)
     EXPECT_EQ(cell(row, columns, "date"), QStringLiteral("05/03/2024"));
     EXPECT_EQ(cell(row, columns, "time"), QStringLiteral("03:07 PM"));
     EXPECT_EQ(cell(row, columns, "action"), QStringLiteral("Sales Return"));
-    EXPECT_EQ(cell(row, columns, "totalPaid"), QStringLiteral("12.50 £ "));
-    EXPECT_EQ(cell(row, columns, "totalBalance"), QStringLiteral("3.00 £ "));
+    EXPECT_EQ(cell(row, columns, "totalPaid"), QStringLiteral("£ 12.50"));
+    EXPECT_EQ(cell(row, columns, "totalBalance"), QStringLiteral("£ 3.00"));
     EXPECT_EQ(cell(row, columns, "invoice"), QStringLiteral("41"));
     EXPECT_EQ(cell(row, columns, "invoiceReturn"), QStringLiteral("Return sales"));
     EXPECT_EQ(cell(row, columns, "job"), QStringLiteral("-"));

@@ -14,6 +14,7 @@
 #include "screen/transfer_stock/transfer_grid.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,10 @@ TEST_F(TransferListsTest, UpdateStartsWithNothingTickedAndSelectAllTakesTheTicka
     bloc.addToList(QStringLiteral("old"), item(QStringLiteral("old")));
     auto *update = sent->findChild<QPushButton *>(QStringLiteral("transferIdButton:31"));
     ASSERT_TRUE(update);
+    // In sight without scrolling sideways, beside the transfer's reference.
+    sent->window()->resize(1280, 720);
+    QApplication::processEvents();
+    EXPECT_LE(update->mapTo(sent->window(), QPoint(update->width(), 0)).x(), 1280);
     QTest::mouseClick(update, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return location() == paths::stockTransferSentItemList; }));
     EXPECT_TRUE(bloc.selectedStocks().value().isEmpty());

@@ -2,12 +2,14 @@
 // and query values, transport failures and the masked debug log.
 
 #include "util/api/api_core.h"
+#include "util/api/posting.h"
 #include "util/api/refusal_text.h"
 
 #include "emulators/auth_emulator.h"
 #include "platform/cloud_auth_rest.h"
 #include "platform/cloud_service.h"
 #include "support/endless_reply_server.h"
+#include "support/fault_proxy.h"
 #include "support/log_capture.h"
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
@@ -18,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <limits>
 
@@ -26,6 +29,8 @@
 
 using namespace pos;
 using namespace pos::api;
+using pos::test::FaultProxy;
+using pos::test::NetworkFault;
 using pos::test::RecordedRequest;
 using pos::test::RecordingHttpServer;
 using pos::test::ScriptedReply;
@@ -408,6 +413,158 @@ TEST_F(ApiCoreTest, ACallWithoutAServerThrowsATransportError)
     }
 }
 
+// A write whose answer never comes reaches the backend once: the call ends with a transport error and the caller
+// decides what to do, where Qt's connection would otherwise send it again by itself.
+TEST_F(ApiCoreTest, AWriteWhoseAnswerIsLostReachesTheBackendOnceAndFails)
+{
+    struct Case
+    {
+        Request method;
+        QString verb;
+        NetworkFault fault;
+        int reachesBackend;
+    };
+    const Case cases[] = {
+        {Request::post, QStringLiteral("POST"), NetworkFault::dropAnswer, 1},
+        {Request::post, QStringLiteral("POST"), NetworkFault::closeAfterFirstByte, 1},
+        {Request::post, QStringLiteral("POST"), NetworkFault::resetBeforeForward, 0},
+        {Request::put, QStringLiteral("PUT"), NetworkFault::dropAnswer, 1},
+        {Request::patch, QStringLiteral("PATCH"), NetworkFault::dropAnswer, 1},
+        {Request::delete_, QStringLiteral("DELETE"), NetworkFault::dropAnswer, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.verb.toStdString() + " fault " + std::to_string(int(c.fault)));
+        server.clearRequests();
+        server.on(QStringLiteral("*"), QStringLiteral("/sales/v3"),
+                  ScriptedReply::json(200, R"({"result":{"invoice":1}})"));
+        FaultProxy proxy(server.port());
+        ASSERT_NE(proxy.start(), 0);
+        // Only the first request meets the fault: a second send would be answered, and would pass unnoticed.
+        proxy.addRule({c.verb, QStringLiteral("sales/v3"), c.fault});
+        qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+        EXPECT_THROW(call(c.method, QStringLiteral("sales/v3"), Json{{"cart", {{"total", 8.99}}}}), ApiTransportError);
+        // Anything sent again would have arrived by the time a reply to it is read.
+        QTest::qWait(100);
+        EXPECT_EQ(proxy.count(c.verb, QStringLiteral("sales/v3")), 1);
+        EXPECT_EQ(server.requests().size(), c.reachesBackend);
+    }
+}
+
+// Reads are left to the transport: the proxy's lost answer is sent again and answered (which shows the proxy plays
+// the fault that the writes above are guarded against).
+TEST_F(ApiCoreTest, AReadWhoseAnswerIsLostMayBeSentAgain)
+{
+    server.on(QStringLiteral("GET"), QStringLiteral("/products"), ScriptedReply::json(200, R"({"result":[]})"));
+    FaultProxy proxy(server.port());
+    ASSERT_NE(proxy.start(), 0);
+    proxy.addRule({QStringLiteral("GET"), QStringLiteral("products"), NetworkFault::dropAnswer});
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    EXPECT_EQ(call(Request::get, QStringLiteral("products")).status, ApiResponseStatus::success);
+    EXPECT_EQ(proxy.count(QStringLiteral("GET"), QStringLiteral("products")), 2);
+}
+
+// A posting carries its key; a lost answer is sent again under the same key with the same body, and that answer is
+// the posting's. After a refusal the next attempt is a posting of its own; a second posting of the same cart while
+// one is out is refused without sending anything.
+TEST_F(ApiCoreTest, APostingIsSentAgainUnderItsKeyOnlyWhenItsAnswerWasLost)
+{
+    FaultProxy proxy(server.port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    server.onSequence(QStringLiteral("POST"), QStringLiteral("/sales/v3"),
+                      {ScriptedReply::json(200, R"({"result":{"n":1}})"),
+                       ScriptedReply::json(200, R"({"result":{"n":1}})"),
+                       ScriptedReply::json(422, R"({"result":"Serial number 1 is not available"})"),
+                       ScriptedReply::json(200, R"({"result":{"n":2}})")});
+    const Json body{{"data", {{"terminal", "t1"}, {"createdOn", 5}}}};
+    const QString identity = QStringLiteral("t1/5/Sales/checkout.sales");
+    const auto send = [&] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), body); };
+    int lostSeen = 0;
+
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer});
+    const ApiResponse first = pos::test::runTask(postExactlyOnce(identity, send, [&] { ++lostSeen; }));
+    EXPECT_TRUE(first.isSuccess());
+    EXPECT_EQ(lostSeen, 1);
+    ASSERT_EQ(server.requests().size(), 2);
+    const QByteArray key = server.requests().at(0).header("Idempotency-Key");
+    EXPECT_EQ(key, QByteArray("t1/5/Sales/checkout.sales/attempt-1"));
+    EXPECT_EQ(server.requests().at(1).header("Idempotency-Key"), key);
+    EXPECT_EQ(server.requests().at(1).body, server.requests().at(0).body);
+    EXPECT_EQ(parsed(server.requests().at(0).body), body);
+
+    // The identity was spent by that success; a refused one leaves room for a new attempt, under a new key.
+    const ApiResponse refused = pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-b"), send));
+    EXPECT_FALSE(refused.isSuccess());
+    const ApiResponse again = pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-b"), send));
+    EXPECT_TRUE(again.isSuccess());
+    ASSERT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(server.requests().at(2).header("Idempotency-Key"), QByteArray("t1/5/Sales/checkout.sales-b/attempt-1"));
+    EXPECT_EQ(server.requests().at(3).header("Idempotency-Key"), QByteArray("t1/5/Sales/checkout.sales-b/attempt-2"));
+
+    // A second posting of the same identity while the first is out sends nothing.
+    server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), [](const RecordedRequest &) {
+        ScriptedReply reply = ScriptedReply::json(200, R"({"result":{}})");
+        reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
+    server.clearRequests();
+    QCoro::Task<ApiResponse> out = postExactlyOnce(identity + QStringLiteral("-c"), send);
+    EXPECT_THROW(pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-c"), send)), PostingInProgress);
+    EXPECT_TRUE(pos::test::runTask(std::move(out)).isSuccess());
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // Reads and calls outside a posting carry no key.
+    call(Request::post, QStringLiteral("sales/v3"), body);
+    EXPECT_FALSE(server.requests().constLast().hasHeader("Idempotency-Key"));
+}
+
+// No answer at all, however often it is asked: the outcome is unknown, said so, and the key stays for the next
+// try, which the backend can then answer with what it stored.
+TEST_F(ApiCoreTest, APostingThatGetsNoAnswerAtAllKeepsItsKeyForTheNextTry)
+{
+    FaultProxy proxy(server.port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), ScriptedReply::json(200, R"({"result":{}})"));
+    const auto send = [] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), Json{{"n", 1}}); };
+    const QString identity = QStringLiteral("t1/6/Sales/checkout.sales");
+
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::resetBeforeForward, -1});
+    EXPECT_THROW(pos::test::runTask(postExactlyOnce(identity, send), std::chrono::seconds(20)), PostingOutcomeUnknown);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("sales/v3")), 4);
+
+    // Until a success, the key stays: even a refusal meanwhile (contents changed under a key already booked) keeps it.
+    proxy.clearRules();
+    server.onSequence(QStringLiteral("POST"), QStringLiteral("/sales/v3"),
+                      {ScriptedReply::json(422, R"({"result":"other contents under this key"})"),
+                       ScriptedReply::json(200, R"({"result":{}})")});
+    EXPECT_FALSE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
+    EXPECT_TRUE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const RecordedRequest &request : server.requests())
+        EXPECT_EQ(request.header("Idempotency-Key"), QByteArray("t1/6/Sales/checkout.sales/attempt-1"));
+}
+
+// A connection that can't be opened sent nothing: no repeat, and the transport's own error, as for any call.
+TEST_F(ApiCoreTest, APostingThatCouldNotBeSentIsNoLostAnswer)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("POS_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+    int lostSeen = 0;
+    const auto send = [] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), Json{{"n", 1}}); };
+    try {
+        pos::test::runTask(postExactlyOnce(QStringLiteral("t1/7/Sales/checkout.sales"), send, [&] { ++lostSeen; }));
+        FAIL() << "no error thrown";
+    } catch (const ApiTransportError &error) {
+        EXPECT_EQ(error.networkError(), QNetworkReply::ConnectionRefusedError);
+    }
+    EXPECT_EQ(lostSeen, 0);
+}
+
 TEST_F(ApiCoreTest, AReplyNestedTooDeepIsRefusedBeforeItIsCopiedOrWritten)
 {
     // About 200 KB of brackets: copying the value into the response, or writing a refusal's text, recursed once per
@@ -646,6 +803,29 @@ TEST_F(ApiCoreAuthEmulatorTest, ASignedInUserSendsItsIdTokenAndASignedOutOneTheS
     call(Request::get, QStringLiteral("users/custom-auth-token"));
     EXPECT_EQ(lastRequest().header("Authorization"), "");
     EXPECT_EQ(lastRequest().header("AuthorizationMode"), "jwt");
+}
+
+// An account whose creation's answer is lost is asked for once: the caller is told of the network, not of an
+// address already taken by its own silent second send.
+TEST_F(ApiCoreAuthEmulatorTest, AnAccountWhoseAnswerIsLostIsAskedForOnce)
+{
+    const QString host = qEnvironmentVariable("FIREBASE_AUTH_EMULATOR_HOST");
+    const auto restore = qScopeGuard([host] { qputenv("FIREBASE_AUTH_EMULATOR_HOST", host.toUtf8()); });
+    FaultProxy proxy(quint16(host.mid(host.lastIndexOf(QLatin1Char(':')) + 1).toUInt()));
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("FIREBASE_AUTH_EMULATOR_HOST", QStringLiteral("127.0.0.1:%1").arg(proxy.port()).toUtf8());
+    RestCloudAuth flaky{pos::test::inMemoryAuthOptions()};
+    const QString email = pos::test::uniqueEmail(QStringLiteral("lost"));
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("accounts:signUp"), NetworkFault::dropAnswer});
+    try {
+        pos::test::runTask(flaky.createUserWithEmailAndPassword(email, QStringLiteral("secret1")));
+        ADD_FAILURE() << "the lost answer went unnoticed";
+    } catch (const CloudAuthError &error) {
+        EXPECT_EQ(error.code(), QStringLiteral("network-request-failed")) << error.what();
+    }
+    EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("accounts:signUp")), 1);
+    // The one account the first send made.
+    EXPECT_NO_THROW(pos::test::runTask(flaky.signInWithEmailAndPassword(email, QStringLiteral("secret1"))));
 }
 
 TEST_F(ApiCoreAuthEmulatorTest, AUserWhoseTokenCantBeRenewedSendsInvalidToken)

@@ -1,6 +1,7 @@
 // The batch viewer's selection, tabs, condition groups, label rows and insight texts, and the batch edit's checks
 // and body, without widgets.
 
+#include "model/condition_names.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/batch_viewer_model.h"
 #include "widget/batch_selector_alert_dialog_for_print_barcode/edit_product_batch_body.h"
 
@@ -90,6 +91,34 @@ TEST(BatchViewerModel, ConditionGroupsFollowTheTabsCount)
               (BatchViewerRow{QStringLiteral("BSX12"), QStringLiteral("2 in stock, 1 reserve, 0 buyback and 1 lost")}));
     const auto reserve = conditionGroups({used}, batches, QStringLiteral("reserve"), suffixStore());
     EXPECT_TRUE(reserve.isEmpty());
+}
+
+// The viewer's groups and rows name a condition as the store does; a condition without a known name shows as it is.
+TEST(BatchViewerModel, ConditionIdsShowAsTheStoresNames)
+{
+    forgetConditionNames();
+    rememberConditionNames({{QStringLiteral("used-a"), QStringLiteral("Used - Grade A")}});
+    ProductAvailabilityByConditionModel used;
+    used.condition = QStringLiteral("used-a");
+    used.totalAvailableStock = 2;
+    ProductBatchByConditionModel entry;
+    entry.batchId = 12;
+    entry.itemInStock = 2;
+    QMap<QString, QList<ProductBatchByConditionModel>> batches;
+    batches.insert(QStringLiteral("used-a"), {entry});
+    const auto groups = conditionGroups({used}, batches, QStringLiteral("inStock"), suffixStore());
+    ProductBatchModel batch;
+    batch.batchId = 12;
+    batch.condition = QStringLiteral("used-a");
+    batch.availableStock = Number(2);
+    const BatchViewerRow named = batchRow(batch, suffixStore());
+    batch.condition = QStringLiteral("graded-x");
+    const BatchViewerRow unnamed = batchRow(batch, suffixStore());
+    forgetConditionNames();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].title, QStringLiteral("Used - Grade A (2)"));
+    EXPECT_EQ(named.subtitle, QStringLiteral("Used - Grade A (2 Available)"));
+    EXPECT_EQ(unnamed.subtitle, QStringLiteral("graded-x (2 Available)"));
 }
 
 TEST(BatchViewerModel, SerialLabelRowsCarryTheirStateAndMarkers)

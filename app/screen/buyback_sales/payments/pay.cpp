@@ -7,6 +7,7 @@
 #include "screen/buyback_sales/payments/payment_bloc.h"
 #include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
+#include "util/api/posting.h"
 #include "util/api/refusal_text.h"
 #include "util/helper.h"
 #include "util/money.h"
@@ -185,7 +186,10 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
         bloc->updateLoading(true);
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
-        const ApiResponse response = co_await api::postBuyBackSaleV2(cart);
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartStateIdentity(cart, QStringLiteral("saleback")), [&cart] { return api::postBuyBackSaleV2(cart); },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             publishFailure(bloc, true, refusal(response));
             co_return;
@@ -242,8 +246,14 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
         bloc->updateLoading(true);
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
-        const ApiResponse response = co_await api::postBuyBackCommision(
-            cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartStateIdentity(cart, QStringLiteral("buybackCommission/%1/%2").arg(discount).arg(fee)),
+            [&] {
+                return api::postBuyBackCommision(cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id,
+                                                 parts->terminal.id, discount, fee);
+            },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             publishFailure(bloc, true, refusal(response));
             co_return;
@@ -281,8 +291,14 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
         bloc->updateLoading(true);
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
-        const ApiResponse response = co_await api::postExtendBuyBackV2(
-            cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id, parts->terminal.id, discount, fee);
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartStateIdentity(cart, QStringLiteral("buybackExtension/%1/%2").arg(discount).arg(fee)),
+            [&] {
+                return api::postExtendBuyBackV2(cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id,
+                                                parts->terminal.id, discount, fee);
+            },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             publishFailure(bloc, true, refusal(response));
             co_return;
@@ -315,7 +331,11 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
         bloc->updateLoading(true);
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
-        const ApiResponse response = co_await api::postBuyBackCollectAdvance(cart, *number, parts->store.id);
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartStateIdentity(cart, QStringLiteral("buybackAdvance")),
+            [&] { return api::postBuyBackCollectAdvance(cart, *number, parts->store.id); },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             publishFailure(bloc, false, refusal(response));
             co_return;

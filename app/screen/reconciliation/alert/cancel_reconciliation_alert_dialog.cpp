@@ -1,6 +1,7 @@
 #include "screen/reconciliation/alert/cancel_reconciliation_alert_dialog.h"
 
 #include "platform/platform_helpers.h"
+#include "util/api/posting.h"
 #include "util/api/stock_api.h"
 #include "util/toast.h"
 
@@ -120,11 +121,21 @@ QCoro::Task<void> MarkReconciliationCompleteAlertDialog::markComplete()
     }
     QPointer<MarkReconciliationCompleteAlertDialog> self(this);
     try {
-        ApiResponse response;
-        if (m_troubleshoot)
-            response = co_await api::troubleshootReconciliation(selectedStaffId(), note, m_reconciliation, pin());
-        else
-            response = co_await api::completeReconciliation(selectedStaffId(), note, m_reconciliation, pin());
+        // The stock-take's finish is a posting: a lost answer is resolved under its key, so it is finished once.
+        const bool troubleshoot = m_troubleshoot;
+        const QString staffId = selectedStaffId();
+        const QString staffPin = pin();
+        const ReconciliationModel reconciliation = m_reconciliation;
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::postingIdentity(
+                {troubleshoot ? QStringLiteral("stockTakeTroubleshoot") : QStringLiteral("stockTakeFinish"),
+                 reconciliation.id, staffId, note}),
+            [&] {
+                return troubleshoot ? api::troubleshootReconciliation(staffId, note, reconciliation, staffPin)
+                                    : api::completeReconciliation(staffId, note, reconciliation, staffPin);
+            },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!self)
             co_return;
         if (response.isSuccess()) {

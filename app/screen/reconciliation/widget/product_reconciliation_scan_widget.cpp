@@ -1,5 +1,7 @@
 #include "screen/reconciliation/widget/product_reconciliation_scan_widget.h"
 
+#include "model/condition_names.h"
+
 #include "model/json_read.h"
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
@@ -35,7 +37,7 @@ QLabel *selectableLabel(const QString &text, QWidget *parent)
 
 QString conditionOf(const ProductBatchModel &batch)
 {
-    return batch.condition && !batch.condition->isEmpty() ? *batch.condition : QStringLiteral("New");
+    return batch.condition && !batch.condition->isEmpty() ? conditionName(*batch.condition) : QStringLiteral("New");
 }
 
 } // namespace

@@ -135,6 +135,16 @@ void JobDetailServiceComponent::build()
     column->addWidget(dueCard, 0, Qt::AlignLeft);
     column->addWidget(line(QStringLiteral("Job Type - ") + capitalizeFirstChar(m_job.type.value_or(QString())), box,
                            QStringLiteral("jobType")));
+    // The device and the money taken in with it, as the job's quote prints them: the counter needs both when the
+    // customer comes back.
+    column->addWidget(line(QStringLiteral("IMEI / SN - ") + m_job.serialNumber.value_or(QString()), box,
+                           QStringLiteral("jobSerialNumber")));
+    if (m_job.advance > 0) {
+        column->addWidget(line(QStringLiteral("Deposit (") + m_job.advancePaymentMethod.value_or(QString()) +
+                                   QStringLiteral(") - ") +
+                                   moneyWithSymbol(m_store.currencySymbol, m_job.advance, m_store.decimal),
+                               box, QStringLiteral("jobDeposit")));
+    }
 
     auto *quoteRow = new QHBoxLayout;
     QLabel *quoteLabel = line(QStringLiteral("Estimated Quote (Not Final) - "), box);

@@ -1,10 +1,13 @@
 #include "screen/transfer_stock/create/create_stock_transfer.h"
 
+#include "model/condition_names.h"
+
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json_read.h"
 #include "platform/platform_helpers.h"
 #include "provider/authentication.h"
 #include "util/api/business_api.h"
+#include "util/api/posting.h"
 #include "util/api/stock_api.h"
 #include "util/input_validators/stock_transfer_input_validator.h"
 #include "util/toast.h"
@@ -134,7 +137,7 @@ void CreateStockTransferScreen::showRows()
         TransferFormRow row;
         row.key = sku;
         row.name = batch.name;
-        row.condition = batch.condition.value_or(QString());
+        row.condition = conditionName(batch.condition);
         row.image = batch.image;
         row.sku = sku;
         row.costPrice = batch.costPrice;
@@ -261,7 +264,12 @@ QCoro::Task<bool> CreateStockTransferScreen::_validateAndCreateTransfer(StoreMod
     if (!items)
         co_return false;
     const StoreModel origin = store();
-    const ApiResponse response = co_await api::postStockTransfer(destination, *items, origin, staff);
+    QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+        api::postingIdentity(
+            {origin.id, destination.id, staff.id, QStringLiteral("transferSend"), api::postingDigest(*items)}),
+        [&] { return api::postStockTransfer(destination, *items, origin, staff); },
+        [] { toast(api::answerLostText()); });
+    const ApiResponse response = co_await std::move(posting);
     if (!response.isSuccess()) {
         toast(response.message);
         co_return false;

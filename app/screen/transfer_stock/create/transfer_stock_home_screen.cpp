@@ -1,5 +1,7 @@
 #include "screen/transfer_stock/create/transfer_stock_home_screen.h"
 
+#include "model/condition_names.h"
+
 #include "model/json_read.h"
 #include "platform/platform_helpers.h"
 #include "route/app_router.h"
@@ -106,8 +108,7 @@ QList<GridRow> Source::buildPaginatedDataGridRows(const QList<ProductBatchModel>
             GridRow row;
             row.id = sku;
             row.cells << QString() << QString() << sku << transfer::orDash(batch.name) << transfer::orDash(serialNumber)
-                      << stock << transfer::orDash(batch.barcode)
-                      << transfer::orDash(batch.condition.value_or(QString()));
+                      << stock << transfer::orDash(batch.barcode) << transfer::orDash(conditionName(batch.condition));
             m_rowsBySku.insert(sku, PickerRow{sku, index, serialNumber});
             rows.append(std::move(row));
         };
