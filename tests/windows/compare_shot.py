@@ -3,8 +3,10 @@
 
     compare_shot.py <windows.png> <linux.png>
 
-Both are cut into a grid of blocks and each block's mean colour compared: the fonts of the two systems differ, the
-layout, the colours and the picture must not. Exits 1 when the two differ by more than the bound, or when a file
+Both are cut into the same grid of blocks and each block's mean colour compared: the fonts of the two systems
+differ, and under Wine's display-less driver the window is held to that driver's 1024 by 768 screen, but the layout,
+the colours and the picture must match. The bounds were set from the sign-in page (mean 6.5, 2.6% of blocks) against
+the nearest other page, the sign-up form (mean 8.1, 5.7%), which they refuse. Exits 1 when the two differ by more than the bound, or when a file
 cannot be read, saying why.
 """
 import struct
@@ -14,9 +16,9 @@ import zlib
 GRID_X, GRID_Y = 32, 18
 # Mean difference of a block's colour, per channel, out of 255; and the share of blocks that may differ by more
 # than BLOCK_BOUND (text of another font moves a few).
-MEAN_BOUND = 12.0
+MEAN_BOUND = 7.5
 BLOCK_BOUND = 40.0
-SHARE_BOUND = 0.08
+SHARE_BOUND = 0.04
 
 
 def read_png(path):
@@ -94,10 +96,7 @@ def main():
     except (OSError, ValueError, TypeError) as error:
         print(f"FAILED: {error}", file=sys.stderr)
         return 1
-    if (windows[0], windows[1]) != (linux[0], linux[1]):
-        print(f"FAILED: the Windows window is {windows[0]}x{windows[1]}, the Linux page {linux[0]}x{linux[1]}",
-              file=sys.stderr)
-        return 1
+    print(f"Windows window {windows[0]}x{windows[1]}, Linux page {linux[0]}x{linux[1]}")
     a, b = blocks(windows), blocks(linux)
     diffs = [sum(abs(p - q) for p, q in zip(x, y)) / 3 for x, y in zip(a, b)]
     mean = sum(diffs) / len(diffs)
