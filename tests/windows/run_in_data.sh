@@ -4,5 +4,8 @@
 set -euo pipefail
 wine_sh="$1" prefix="$2" shipped="$3" program="$4"
 shift 4
-cp "$program" "$shipped/data/"
-exec "$wine_sh" run "$prefix" "$shipped/data/$(basename "$program")" "$@"
+copy="$shipped/data/$(basename "$program")"
+cp "$program" "$copy"
+# The shipped folder keeps only what ships.
+trap 'rm -f "$copy"' EXIT
+"$wine_sh" run "$prefix" "$copy" "$@"
