@@ -145,7 +145,11 @@ void forceRedraw(void *engine)
     Engine *e = engineOf(engine);
     if (!e->window)
         return;
-    HWND parent = GetParent(e->view);
+    // The host has set its window as the view's parent, but the view keeps its pop-up style until Qt makes it a
+    // child below, and GetParent names a pop-up's owner (none) rather than its parent.
+    HWND parent = GetAncestor(e->view, GA_PARENT);
+    if (parent == GetDesktopWindow())
+        parent = nullptr;
     if (parent && !e->hostWindow) {
         e->hostWindow = parent;
         if (QWindow *handle = e->window->windowHandle())
