@@ -92,9 +92,11 @@ public:
                 return;
             const bool saved = window->grab().toImage().save(file, "PNG");
             std::fprintf(stderr, "app: window grabbed to %s: %s\n", qPrintable(file), saved ? "ok" : "failed");
-            std::fflush(stderr);
             if (hostWindow)
                 PostMessageW(hostWindow, WM_CLOSE, 0, 0);
+            else
+                std::fprintf(stderr, "app: no host window to close\n");
+            std::fflush(stderr);
         });
 #endif
     }
