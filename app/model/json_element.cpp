@@ -170,11 +170,14 @@ std::int64_t JsonElement::get<std::int64_t>() const
     return tape::numberAt<std::int64_t>(m_place);
 }
 
+// Where std::int64_t is long (LP64 Linux), long long is a type of its own; on Windows (LLP64) it is std::int64_t.
+#ifndef _WIN32
 template<>
 long long JsonElement::get<long long>() const
 {
     return static_cast<long long>(get<std::int64_t>());
 }
+#endif
 
 template<>
 std::uint64_t JsonElement::get<std::uint64_t>() const
@@ -182,11 +185,13 @@ std::uint64_t JsonElement::get<std::uint64_t>() const
     return tape::numberAt<std::uint64_t>(m_place);
 }
 
+#ifndef _WIN32
 template<>
 unsigned long long JsonElement::get<unsigned long long>() const
 {
     return static_cast<unsigned long long>(get<std::uint64_t>());
 }
+#endif
 
 template<>
 double JsonElement::get<double>() const

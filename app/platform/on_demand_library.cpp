@@ -1,12 +1,14 @@
 #include "platform/on_demand_library.h"
 
+#include "platform/on_demand_library_file.h"
+
 #include <QLibrary>
 
 namespace pos {
 
 OnDemandLibrary::OnDemandLibrary(const char *name, int majorVersion)
-    : m_soname(QStringLiteral("lib%1.so.%2").arg(QString::fromLatin1(name)).arg(majorVersion))
-    , m_library(std::make_unique<QLibrary>(QString::fromLatin1(name), majorVersion))
+    : m_soname(onDemandLibraryFileName(name, majorVersion))
+    , m_library(newOnDemandLibrary(name, majorVersion))
 {
 }
 
@@ -23,7 +25,7 @@ bool OnDemandLibrary::loadLocked()
 {
     if (!m_tried) {
         m_tried = true;
-        m_loaded = m_library->load();
+        m_loaded = loadOnDemandLibrary(*m_library);
         // QLibrary's own text names the last file it tried, which after the soname is the bare name ("crypto"):
         // the soname is what is missing.
         if (!m_loaded)
@@ -37,7 +39,7 @@ void *OnDemandLibrary::address(const char *symbol)
     const std::lock_guard lock(m_mutex);
     if (!loadLocked())
         return nullptr;
-    void *found = reinterpret_cast<void *>(m_library->resolve(symbol));
+    void *found = onDemandSymbol(*m_library, symbol);
     if (found == nullptr)
         m_error = QStringLiteral("%1 has no symbol %2").arg(m_library->fileName(), QString::fromLatin1(symbol));
     return found;

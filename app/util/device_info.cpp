@@ -1,6 +1,6 @@
 #include "util/device_info.h"
 
-#include <QSysInfo>
+#include "util/system_machine_id.h"
 
 namespace pos {
 
@@ -12,7 +12,7 @@ QString getDeviceUniqueId()
 {
     if (g_testId)
         return *g_testId;
-    return QString::fromLatin1(QSysInfo::machineUniqueId());
+    return systemMachineId();
 }
 
 void setDeviceUniqueIdForTesting(std::optional<QString> id)

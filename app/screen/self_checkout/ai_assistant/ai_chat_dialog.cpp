@@ -1,6 +1,7 @@
 #include "screen/self_checkout/ai_assistant/ai_chat_dialog.h"
 
 #include "platform/platform_helpers.h"
+#include "platform/read_aloud.h"
 #include "provider/authentication.h"
 #include "screen/self_checkout/ai_assistant/assistant_html.h"
 #include "screen/self_checkout/ai_assistant/assistant_icons.h"
@@ -26,7 +27,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
-#include <QTextToSpeech>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -245,22 +245,15 @@ void AiChatDialog::_speak(const QString &text)
     try {
         const QString plain = stripHtml(text);
         // Read aloud where the machine has a speech engine; without one the step ends here.
-        if (!m_tts && !QTextToSpeech::availableEngines().isEmpty()) {
-            m_tts = new QTextToSpeech(this);
-            connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-                if (state == QTextToSpeech::Ready || state == QTextToSpeech::Error) {
-                    if (state == QTextToSpeech::Error)
-                        qDebug().noquote() << "TTS error: the speech engine failed";
-                    m_speaking = false;
-                    updateSend();
-                }
+        if (!m_tts) {
+            m_tts = new ReadAloud(this);
+            connect(m_tts, &ReadAloud::finished, this, [this](bool) {
+                m_speaking = false;
+                updateSend();
             });
         }
-        if (m_tts && m_tts->state() != QTextToSpeech::Error && !plain.isEmpty()) {
-            m_tts->say(plain);
-            if (m_tts->state() == QTextToSpeech::Speaking)
-                return;
-        }
+        if (!plain.isEmpty() && m_tts->say(plain))
+            return;
     } catch (const std::exception &error) {
         qDebug().noquote() << "TTS error: " + QString::fromUtf8(error.what());
     }

@@ -18,11 +18,12 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QTextToSpeech;
 class QToolButton;
 class QVBoxLayout;
 
 namespace pos {
+
+class ReadAloud;
 
 class AiChatDialog : public QWidget
 {
@@ -68,7 +69,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     QWidget *m_thinking = nullptr;
-    QTextToSpeech *m_tts = nullptr;
+    ReadAloud *m_tts = nullptr;
 };
 
 // The dark barrier over the window that holds the chat; a tap on it outside the chat closes both.
