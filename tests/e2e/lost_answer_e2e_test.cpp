@@ -47,9 +47,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kCable = QStringLiteral("p-usb-c-cable");
-const QString kPhone = QStringLiteral("p-aurora-128");
-const QString kImei = QStringLiteral("356938035643817");
+const QString kLostAnswerCable = QStringLiteral("p-usb-c-cable");
+const QString kLostAnswerPhone = QStringLiteral("p-aurora-128");
+const QString kLostAnswerImei = QStringLiteral("356938035643817");
 
 class LostAnswerE2EAuthEmulator : public ApplicationRoadTest
 {
@@ -151,7 +151,7 @@ protected:
     // leads to: the print dialog shows the invoice stored the first time, and nothing else is booked.
     void everyAnswerLostThen(const std::function<CartPaymentScreen *()> &hurry)
     {
-        guestSaleOf({{QStringLiteral("SKU1009"), kCable}});
+        guestSaleOf({{QStringLiteral("SKU1009"), kLostAnswerCable}});
         ASSERT_FALSE(HasFatalFailure());
         const double cashBefore = terminalDocument().cashInTill;
         const QSet<std::string> before = invoiceIds();
@@ -195,7 +195,8 @@ protected:
         if (!back || !waitUntil([&] { return back->isEnabled(); }))
             return nullptr;
         click(back);
-        if (!waitUntil([&] { return !shown<CartPaymentScreen>(window.get()) && shownLine(kCable) != nullptr; }))
+        if (!waitUntil(
+                [&] { return !shown<CartPaymentScreen>(window.get()) && shownLine(kLostAnswerCable) != nullptr; }))
             return nullptr;
         click(shownSoon<CheckoutCartButton>(window.get()));
         CartPaymentScreen *again = nullptr;
@@ -211,7 +212,7 @@ protected:
 // refused, and carries on with the invoice the sandbox stored, once.
 TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShownWithItsInvoice)
 {
-    guestSaleOf({{QStringLiteral("SKU1009"), kCable}});
+    guestSaleOf({{QStringLiteral("SKU1009"), kLostAnswerCable}});
     ASSERT_FALSE(HasFatalFailure());
     const double cashBefore = terminalDocument().cashInTill;
     const QSet<std::string> before = invoiceIds();
@@ -252,7 +253,7 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestSaleWhoseAnswerIsLostIsBookedOnceAndShow
 // and its payment; once the network is back, Pay books it once.
 TEST_F(LostAnswerE2EAuthEmulator, ASaleThatNeverArrivedStaysOnThePaymentScreenAndPayBooksItOnce)
 {
-    guestSaleOf({{QStringLiteral("SKU1009"), kCable}});
+    guestSaleOf({{QStringLiteral("SKU1009"), kLostAnswerCable}});
     ASSERT_FALSE(HasFatalFailure());
     const double cashBefore = terminalDocument().cashInTill;
     const QSet<std::string> before = invoiceIds();
@@ -285,7 +286,7 @@ TEST_F(LostAnswerE2EAuthEmulator, ASaleThatNeverArrivedStaysOnThePaymentScreenAn
 // available", and the serial is sold once.
 TEST_F(LostAnswerE2EAuthEmulator, ASerialisedSaleWhoseAnswerIsDroppedIsThatSaleNotARefusal)
 {
-    guestSaleOf({{kImei, kPhone}});
+    guestSaleOf({{kLostAnswerImei, kLostAnswerPhone}});
     ASSERT_FALSE(HasFatalFailure());
     const QSet<std::string> before = invoiceIds();
     CartPaymentScreen *payment = cashTaken();
@@ -298,7 +299,7 @@ TEST_F(LostAnswerE2EAuthEmulator, ASerialisedSaleWhoseAnswerIsDroppedIsThatSaleN
     std::printf("Stored invoice %d\n", invoicesSince(before).front().value("number", 0));
     for (const QString &message : toasts.messages())
         EXPECT_FALSE(message.contains(QLatin1String("is not available"))) << message.toStdString();
-    EXPECT_FALSE(batchOf(kPhone).isSerialNumberSellable(kImei));
+    EXPECT_FALSE(batchOf(kLostAnswerPhone).isSerialNumberSellable(kLostAnswerImei));
     EXPECT_EQ(guestCartLines(), 0);
 }
 
@@ -383,7 +384,7 @@ TEST_F(LostAnswerE2EAuthEmulator, EveryAnswerLostThenLogOutAndInAndPayShowsTheIn
         if (!waitUntil([&] { return (guest = menuTile(QStringLiteral("Guest\nCheckout"))) != nullptr; }))
             return nullptr;
         click(guest);
-        if (!waitUntil([&] { return shownLine(kCable) != nullptr; }, 20s))
+        if (!waitUntil([&] { return shownLine(kLostAnswerCable) != nullptr; }, 20s))
             return nullptr;
         click(shownSoon<CheckoutCartButton>(window.get()));
         CartPaymentScreen *again = nullptr;
@@ -395,7 +396,7 @@ TEST_F(LostAnswerE2EAuthEmulator, EveryAnswerLostThenLogOutAndInAndPayShowsTheIn
 // A walk-in return of a sale, its answer lost: the refund is booked once and the till pays it out once.
 TEST_F(LostAnswerE2EAuthEmulator, AGuestReturnWhoseAnswerIsLostIsBookedOnce)
 {
-    guestSaleOf({{QStringLiteral("SKU1009"), kCable}});
+    guestSaleOf({{QStringLiteral("SKU1009"), kLostAnswerCable}});
     ASSERT_FALSE(HasFatalFailure());
     const InvoiceModel sale = checkOut(QStringLiteral("Cash"));
     ASSERT_FALSE(HasFatalFailure());

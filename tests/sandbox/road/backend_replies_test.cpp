@@ -40,8 +40,8 @@ namespace {
 using pos::Json;
 using namespace pos::api;
 
-const QString kCashier = QStringLiteral("st-blair");
-const QString kCashierPin = QStringLiteral("2222");
+const QString kRepliesCashier = QStringLiteral("st-blair");
+const QString kRepliesCashierPin = QStringLiteral("2222");
 
 class SandboxBackendRepliesAuthEmulator : public SandboxRoadTest
 {
@@ -95,19 +95,22 @@ TEST_F(SandboxBackendRepliesAuthEmulator, EveryTillActionIsInTheHistoryAndAShort
 {
     // Set up with 5 x 20 by the administrator; the cashier moves 30 to the safe, closes with 3 x 20 counted (10
     // short of the 70 the till should hold) and opens again with 3 x 20.
-    setUpAndLogIn(kCashier, kCashierPin);
+    setUpAndLogIn(kRepliesCashier, kRepliesCashierPin);
     ASSERT_FALSE(HasFailure());
     StartingBalanceInfoModel thirty;
     thirty.twenty = 1;
     thirty.ten = 1;
-    ASSERT_EQ(runTask(putTillToSafeTerminal(QStringLiteral("Banked"), kCashier, thirty, sandbox::kTerminalId)).status,
-              ApiResponseStatus::success);
+    ASSERT_EQ(
+        runTask(putTillToSafeTerminal(QStringLiteral("Banked"), kRepliesCashier, thirty, sandbox::kTerminalId)).status,
+        ApiResponseStatus::success);
     ClosingBalanceInfoModel closing;
     closing.twenty = 3;
-    ASSERT_EQ(runTask(putCloseTerminal(closing, sandbox::kTerminalId, kCashier)).status, ApiResponseStatus::success);
+    ASSERT_EQ(runTask(putCloseTerminal(closing, sandbox::kTerminalId, kRepliesCashier)).status,
+              ApiResponseStatus::success);
     StartingBalanceInfoModel opening;
     opening.twenty = 3;
-    ASSERT_EQ(runTask(putOpenTerminal(opening, sandbox::kTerminalId, kCashier)).status, ApiResponseStatus::success);
+    ASSERT_EQ(runTask(putOpenTerminal(opening, sandbox::kTerminalId, kRepliesCashier)).status,
+              ApiResponseStatus::success);
 
     signInAdministrator();
     const QList<TerminalHistory> entries = history();
@@ -139,7 +142,7 @@ TEST_F(SandboxBackendRepliesAuthEmulator, EveryTillActionIsInTheHistoryAndAShort
         EXPECT_EQ(listed.terminal, sandbox::kTerminalId);
         ASSERT_TRUE(listed.terminalData) << listed.type.toStdString();
     }
-    EXPECT_EQ(close.staff.value_or(QString()), kCashier);
+    EXPECT_EQ(close.staff.value_or(QString()), kRepliesCashier);
     ASSERT_TRUE(close.staffData);
 
     // The short close is the one new discrepancy to confirm; once confirmed it leaves the unconfirmed list.
@@ -216,7 +219,7 @@ TEST_F(SandboxBackendRepliesAuthEmulator, CustomersMadeWithAnEmptyNameSortByTheN
 
 TEST_F(SandboxBackendRepliesAuthEmulator, PurchaseInsightsCarryTheStockForSaleAndTheBuyingPrice)
 {
-    setUpAndLogIn(kCashier, kCashierPin);
+    setUpAndLogIn(kRepliesCashier, kRepliesCashierPin);
     ASSERT_FALSE(HasFailure());
     // The phone in the new condition, as the seed stocks it: what its batches hold for sale and cost.
     double available = 0;
@@ -253,7 +256,7 @@ TEST_F(SandboxBackendRepliesAuthEmulator, PurchaseInsightsCarryTheStockForSaleAn
 // net of that change.
 TEST_F(SandboxBackendRepliesAuthEmulator, ASalesBalanceAndChangeFollowWhatWasPaid)
 {
-    setUpAndLogIn(kCashier, kCashierPin);
+    setUpAndLogIn(kRepliesCashier, kRepliesCashierPin);
     ASSERT_FALSE(HasFailure());
     const CartItemModel item = cable();
     const double price = item.productBatch->price;
@@ -276,7 +279,7 @@ TEST_F(SandboxBackendRepliesAuthEmulator, ASalesBalanceAndChangeFollowWhatWasPai
         CartModel cart;
         cart.store = sandbox::kStoreId;
         cart.terminal = sandbox::kTerminalId;
-        cart.staff = kCashier;
+        cart.staff = kRepliesCashier;
         cart.type = QStringLiteral("Sales");
         cart.createdOn = 1;
         if (c.customer)
@@ -300,7 +303,7 @@ TEST_F(SandboxBackendRepliesAuthEmulator, ASalesBalanceAndChangeFollowWhatWasPai
 
 TEST_F(SandboxBackendRepliesAuthEmulator, ABodyNestedDeeperThanTheApplicationReadsIsRefusedAndTheSandboxSellsOn)
 {
-    setUpAndLogIn(kCashier, kCashierPin);
+    setUpAndLogIn(kRepliesCashier, kRepliesCashierPin);
     ASSERT_FALSE(HasFailure());
     // 78 KB of brackets, 40,000 deep, into the checkout (unauthenticated: the body is read first) and the PIN
     // login (which answers anyone).
@@ -321,7 +324,7 @@ TEST_F(SandboxBackendRepliesAuthEmulator, ABodyNestedDeeperThanTheApplicationRea
     CartModel cart;
     cart.store = sandbox::kStoreId;
     cart.terminal = sandbox::kTerminalId;
-    cart.staff = kCashier;
+    cart.staff = kRepliesCashier;
     cart.type = QStringLiteral("Sales");
     cart.createdOn = 1;
     const CartItemModel item = cable();
