@@ -115,13 +115,15 @@ TEST(ProductLabelsTest, PrintSendsTheDocumentTheLabelPrinterLanguageAsksFor)
     runTask(printProductLabel(bundle, printStore(), terminal));
     terminal.labelPrinterDeviceCommand = QStringLiteral("zpl");
     runTask(printProductLabel(bundle, printStore(), terminal));
-    runTask(printProductLabel(bundleOf({}), printStore(), loopbackTerminal(9100, printer.port())));
-    ASSERT_TRUE(printer.waitForConnections(3));
+    ASSERT_TRUE(printer.waitForConnections(2));
     EXPECT_EQ(printer.connections().at(0), documents.escPos + test::hexBytes("1B40"));
     EXPECT_EQ(printer.connections().at(1), documents.zpl);
-    // An invoice without purchases still reaches the printer: only the closing reset.
-    EXPECT_EQ(printer.connections().at(2), test::hexBytes("1B40"));
     EXPECT_TRUE(toasts.messages().isEmpty());
+    // An invoice without a unit sends the printer nothing (not even the closing reset) and says so.
+    runTask(printProductLabel(bundleOf({}), printStore(), loopbackTerminal(9100, printer.port())));
+    EXPECT_EQ(toasts.messages(), QStringList{QStringLiteral("There is no unit to print a label for")});
+    EXPECT_FALSE(printer.waitForConnections(3, std::chrono::milliseconds(300)));
+    EXPECT_EQ(printer.connections().size(), 2);
 }
 
 TEST(ProductLabelsTest, BuildFailuresAreToastedAndNothingIsSent)
