@@ -325,8 +325,9 @@ TEST_F(MainRoadE2EAuthEmulator, OneSaleFromTheAdministratorsSignInToThePrintedRe
     EXPECT_TRUE(root->cartBloc()->currentCart(CartType::guest_sales).items.isEmpty());
     toasts.clear();
     scan(kImei);
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Product is out of stock")); }))
-        << where();
+    ASSERT_TRUE(waitUntil([&] {
+        return toasts.messages().contains(QStringLiteral("IMEI / Serial Number %1 is already sold").arg(kImei));
+    })) << where();
     QTest::qWait(200);
     EXPECT_EQ(shownLine(kPhone), nullptr);
     EXPECT_EQ(invoicesPosted(), 1);

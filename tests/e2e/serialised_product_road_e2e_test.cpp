@@ -219,8 +219,10 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     QTest::qWait(200);
     toasts.clear();
     scan(kNewProductImei);
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(QStringLiteral("Product is out of stock")); }))
-        << where();
+    ASSERT_TRUE(waitUntil([&] {
+        return toasts.messages().contains(
+            QStringLiteral("IMEI / Serial Number %1 is already sold").arg(kNewProductImei));
+    })) << where();
     QTest::qWait(200);
     EXPECT_EQ(shownLine(product->id), nullptr);
     EXPECT_EQ(invoicesPosted(), 2) << "the purchase and the sale";
