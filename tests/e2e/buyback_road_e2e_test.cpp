@@ -305,9 +305,9 @@ TEST_F(BuybackRoadE2EAuthEmulator, APledgeIsTakenExtendedAndSoldBackAndTheBuybac
 // The pledge's answer is lost after the sandbox booked it: one pledge, and the customer paid from the till once.
 TEST_F(BuybackRoadE2EAuthEmulator, APledgeWhoseAnswerIsLostIsBookedAndPaidOnce)
 {
-    FaultProxy proxy(server->port());
-    ASSERT_NE(proxy.start(), 0);
-    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+    FaultProxy *const faults = routeThroughFaultProxy();
+    ASSERT_NE(faults, nullptr);
+    FaultProxy &proxy = *faults;
     openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
     ASSERT_FALSE(HasFatalFailure());
     const double cashBefore = cashInTill();

@@ -46,6 +46,20 @@ void ApplicationRoadTest::SetUp()
     m_seededInvoices = int(server->store().all(QStringLiteral("Invoice")).size());
 }
 
+FaultProxy *ApplicationRoadTest::routeThroughFaultProxy()
+{
+    if (!m_faultProxy) {
+        auto proxy = std::make_unique<FaultProxy>(server->port());
+        if (proxy->start() == 0) {
+            ADD_FAILURE() << "The fault proxy could not listen on 127.0.0.1";
+            return nullptr;
+        }
+        qputenv("POS_API_BASE_URL", (proxy->baseUrl() + QStringLiteral("api/")).toUtf8());
+        m_faultProxy = std::move(proxy);
+    }
+    return m_faultProxy.get();
+}
+
 QWidget *ApplicationRoadTest::currentScreen() const
 {
     return root->router()->view()->currentWidget();

@@ -10,6 +10,7 @@
 #include "model/invoice.h"
 #include "model/product_batch_model.h"
 #include "sandbox/road/road_fixture.h"
+#include "support/fault_proxy.h"
 #include "support/loopback_printer.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,10 @@ class ApplicationRoadTest : public SandboxScreenRoadTest
 {
 protected:
     void SetUp() override;
+
+    // Puts a loopback fault proxy between the application and the sandbox, with no fault until a test adds its
+    // rules: the application built after this reaches the backend only through it. Null when it could not listen.
+    FaultProxy *routeThroughFaultProxy();
 
     QWidget *currentScreen() const;
     QString location() const;
@@ -152,6 +157,7 @@ protected:
 
 private:
     int m_seededInvoices = 0;
+    std::unique_ptr<FaultProxy> m_faultProxy;
     void chooseParty(const QString &section, const QString &tile, const QString &branch, const QString &search);
 
 protected:

@@ -59,10 +59,7 @@ protected:
         ApplicationRoadTest::SetUp();
         if (HasFatalFailure())
             return;
-        proxy = std::make_unique<FaultProxy>(server->port());
-        ASSERT_NE(proxy->start(), 0);
-        // The application reaches the backend only through the proxy.
-        qputenv("POS_API_BASE_URL", (proxy->baseUrl() + QStringLiteral("api/")).toUtf8());
+        ASSERT_NE(proxy = routeThroughFaultProxy(), nullptr);
     }
 
     // The staff member on a walk-in sale with the products scanned in.
@@ -204,7 +201,7 @@ protected:
         return again;
     }
 
-    std::unique_ptr<FaultProxy> proxy;
+    FaultProxy *proxy = nullptr;
     int printDialogs = 0;
 };
 

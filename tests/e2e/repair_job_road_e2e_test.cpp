@@ -50,12 +50,10 @@ protected:
             return;
         // The application reaches the backend through a loopback proxy that plays the network; no faults unless a
         // test adds them.
-        proxy = std::make_unique<FaultProxy>(server->port());
-        ASSERT_NE(proxy->start(), 0);
-        qputenv("POS_API_BASE_URL", (proxy->baseUrl() + QStringLiteral("api/")).toUtf8());
+        ASSERT_NE(proxy = routeThroughFaultProxy(), nullptr);
     }
 
-    std::unique_ptr<FaultProxy> proxy;
+    FaultProxy *proxy = nullptr;
 
     std::optional<JobModel> storedJob() const
     {

@@ -196,9 +196,9 @@ TEST_F(ReserveRoadE2EAuthEmulator, AReservedInvoiceIsSettledAndTheCustomersDuesD
 // payment as after an ordinary answer; the dues drop once.
 TEST_F(ReserveRoadE2EAuthEmulator, ASettlementWhoseAnswerIsLostIsBookedOnce)
 {
-    FaultProxy proxy(server->port());
-    ASSERT_NE(proxy.start(), 0);
-    qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+    FaultProxy *const faults = routeThroughFaultProxy();
+    ASSERT_NE(faults, nullptr);
+    FaultProxy &proxy = *faults;
     openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
     ASSERT_FALSE(HasFatalFailure());
     const double owedBefore = owed();
