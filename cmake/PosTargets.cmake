@@ -1,8 +1,11 @@
 # Shared settings for the project's own targets.
 
-# Warnings for our code only; Qt, QCoro and nlohmann come in as system headers.
+# Warnings for our code only; Qt, QCoro, nlohmann, simdjson and GoogleTest come in as system headers (imported targets),
+# so their headers never warn. CI (tools/run-tests with CI=true) builds with POS_WERROR: a warning in our own code
+# fails the build there instead of scrolling past among the others.
+option(POS_WERROR "Treat warnings in the project's own targets as errors" OFF)
 function(pos_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${POS_WERROR}>:-Werror>)
 endfunction()
 
 # Precompiled headers: Qt and nlohmann JSON are the bulk of every translation unit. Each kind is compiled once, in a

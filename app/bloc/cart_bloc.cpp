@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include "util/logging.h"
 #include <unordered_map>
 
 namespace pos {
@@ -86,7 +87,7 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
     clearSuppressedOffers();
     // A cart whose posting is out, or whose outcome could not be found, stays: it may be booked, and only Pay on
     // that same cart can find out without booking it again.
-    const auto keeps = [this](CartType type) {
+    const std::function<bool(CartType)> keeps = [this](CartType type) {
         return stream(type).hasValue() && api::cartPostingOpen(stream(type).value());
     };
     if (!keeps(CartType::sales_return))
@@ -99,7 +100,7 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
                                 CartType::sales_return, CartType::customer_purchase, CartType::customer_purchase_return,
                                 CartType::purchase, CartType::purchase_return, CartType::buyback, CartType::saleback}) {
         if (keeps(type)) {
-            qCInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart: its posting's outcome is not known yet";
+            posInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart: its posting's outcome is not known yet";
             continue;
         }
         stream(type).add(_getInitCartModel(cartFlow(type).invoiceType(), staffId, storeId, terminalId));

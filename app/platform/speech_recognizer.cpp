@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "util/logging.h"
 #include <pocketsphinx.h>
 
 namespace pos {
@@ -110,7 +111,7 @@ const Sphinx *sphinx()
             POS_RESOLVE(library, api, ps_end_utt) && POS_RESOLVE(library, api, ps_process_raw) &&
             POS_RESOLVE(library, api, ps_get_in_speech) && POS_RESOLVE(library, api, ps_get_hyp))
             return api;
-        qCWarning(lcSpeech).noquote() << "offline speech recognition is not available:" << library.errorString();
+        posWarning(lcSpeech).noquote() << "offline speech recognition is not available:" << library.errorString();
         return std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
@@ -439,8 +440,8 @@ QStringList speechPhrasesFromEnvironment()
 void warnWhenSpeechIsPhrases()
 {
     if (!speechPhrasesFromEnvironment().isEmpty())
-        qCWarning(lcSpeech) << "POS_SPEECH_PHRASES is set: the hold-to-speak buttons hear its phrases, not the"
-                               " microphone (a walk without a microphone, never a till in use)";
+        posWarning(lcSpeech) << "POS_SPEECH_PHRASES is set: the hold-to-speak buttons hear its phrases, not the"
+                                " microphone (a walk without a microphone, never a till in use)";
 }
 
 SpeechRecognizer &speechRecognizer()
@@ -451,7 +452,7 @@ SpeechRecognizer &speechRecognizer()
     static SpeechRecognizer *fallback = [] {
         const QStringList phrases = speechPhrasesFromEnvironment();
         if (!phrases.isEmpty()) {
-            qCWarning(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
+            posWarning(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
             return phraseSpeechRecognizer(phrases).release();
         }
         return offlineSpeechRecognizer(&microphoneAudioSource).release();

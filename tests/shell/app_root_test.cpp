@@ -94,7 +94,8 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
             continue;
         SCOPED_TRACE(route.pattern.toStdString());
         EXPECT_TRUE(later.contains(route.pattern));
-        std::unique_ptr<QWidget> screen(route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}}));
+        std::unique_ptr<QWidget> screen(
+            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, {}}));
         EXPECT_NE(dynamic_cast<LoadingWidget *>(screen.get()), nullptr);
     }
     for (const QString &pattern : later)
@@ -116,7 +117,8 @@ TEST_F(ShellRoot, ThePausedCartRoutesWaitForTheTerminalsStore)
         if (!route.pattern.endsWith(QStringLiteral("/cart/resume")))
             continue;
         SCOPED_TRACE(route.pattern.toStdString());
-        std::unique_ptr<QWidget> screen(route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}}));
+        std::unique_ptr<QWidget> screen(
+            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, {}}));
         EXPECT_NE(dynamic_cast<LoadingWidget *>(screen.get()), nullptr);
     }
     EXPECT_TRUE(registered.contains(QStringLiteral("/terminal/customer/cart/resume")));

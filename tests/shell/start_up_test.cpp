@@ -24,6 +24,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <stdexcept>
 
 namespace pos::test {
@@ -223,7 +224,7 @@ TEST_F(ShellStartUp, EveryMessageReachesTheLogMaskedFromTheStartOn)
     qCritical() << "keychain: could not store password=hunter2 for"
                 << "staff";
     QLoggingCategory library("kf.library");
-    qCWarning(library) << "Cookie: sid=s3tc00k; theme=dark";
+    posWarning(library) << "Cookie: sid=s3tc00k; theme=dark";
     const QString all = written.join(QLatin1Char('\n'));
     for (const char *secret : {"eyJ", "hunter2", "s3tc00k"})
         EXPECT_FALSE(all.contains(QLatin1String(secret))) << all.toStdString();

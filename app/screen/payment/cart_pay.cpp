@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include "util/logging.h"
 #include <cmath>
 #include <exception>
 
@@ -112,7 +113,7 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
                 bloc->updateText(QString());
             } else if (session) {
                 // No dialog will drop the party: it goes now.
-                qCDebug(lcCartPay) << "Checkout answered after its screen had gone" << enumName(cartType);
+                posDebug(lcCartPay) << "Checkout answered after its screen had gone" << enumName(cartType);
                 co_await session->clearUsers();
             }
             co_return;
@@ -405,7 +406,7 @@ CartModel CartPay::_attachAppliedOfferMetaIfMissing(const CartBloc &cartBloc, co
         next.couponCodes = cartBloc.getAppliedCouponCodes().value_or(QStringList());
         return next;
     } catch (const std::exception &error) {
-        qCDebug(lcCartPay) << "Offer details could not be attached:" << error.what();
+        posDebug(lcCartPay) << "Offer details could not be attached:" << error.what();
         return cart;
     }
 }

@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcListing, "pos.sales.listing")
 
@@ -460,7 +461,7 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
         categories = CategoriesModel::fromJson(response.data.get()).categories;
     } catch (const std::exception &error) {
         // The busy page stays, without a message.
-        qCDebug(lcListing) << "categories failed:" << error.what();
+        posDebug(lcListing) << "categories failed:" << error.what();
         co_return;
     }
     // Tabs on screen stay as the reply that first showed them made them.
@@ -584,7 +585,7 @@ QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
         // A newer text's suggestions took its place.
         co_return;
     } catch (const std::exception &error) {
-        qCDebug(lcListing) << "suggestions failed:" << error.what();
+        posDebug(lcListing) << "suggestions failed:" << error.what();
     }
     // A later edit's suggestions win over an older reply.
     if (!self || run != m_suggestionRun)

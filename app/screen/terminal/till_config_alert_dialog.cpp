@@ -32,6 +32,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <iterator>
 #include <stdexcept>
 
@@ -424,7 +425,7 @@ QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QPointer<QDialog> prompt
     if (auto *proceed = prompt->findChild<QPushButton *>(QStringLiteral("tillPinProceed")))
         proceed->setEnabled(true);
     if (!failure.isEmpty()) {
-        qCDebug(lcTill).noquote() << "The till PIN could not be checked:" << failure;
+        posDebug(lcTill).noquote() << "The till PIN could not be checked:" << failure;
         toast(failure);
         co_return;
     }
@@ -624,7 +625,7 @@ QCoro::Task<void> TillConfigAlertDialog::updateStream(QPointer<TillConfigAlertDi
         try {
             co_await auth->signOut();
         } catch (const std::exception &error) {
-            qCDebug(lcTill).noquote() << "The administrator could not be signed out:" << errorMessage(error);
+            posDebug(lcTill).noquote() << "The administrator could not be signed out:" << errorMessage(error);
         }
     }
     if (dialog)

@@ -13,6 +13,7 @@
 
 #include <QCoroTimer>
 
+#include "util/logging.h"
 #include <chrono>
 
 namespace pos::api {
@@ -31,6 +32,9 @@ QSet<QString> &honouredKeys()
     return keys;
 }
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 struct PostingState
 {
     int attempt = 1;
@@ -40,6 +44,8 @@ struct PostingState
     // and books them when nothing was booked).
     bool unresolved = false;
 };
+
+namespace {
 
 // Process-wide, as the carts are: a posting outlives the screen that started it.
 QHash<QString, PostingState> &postings()
@@ -190,7 +196,7 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
             } catch (const ApiTransportError &error) {
                 if (!worthRepeating(error, lost) || round >= qsizetype(std::size(kRepeatPauses)))
                     throw;
-                qCWarning(lcApi).noquote()
+                posWarning(lcApi).noquote()
                     << "No answer to the posting" << key << "( network error" << error.networkError() << error.what()
                     << "): sending it again under its key";
                 lost = true;

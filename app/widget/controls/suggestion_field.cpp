@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "util/logging.h"
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSuggestions, "pos.suggestions")
@@ -87,7 +88,7 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
         m_reads.abortAll();
         m_completer->popup()->hide();
         setText(text);
-        qCDebug(lcSuggestions).noquote() << "selected option is " + text;
+        posDebug(lcSuggestions).noquote() << "selected option is " + text;
         const int row = std::exchange(m_chosenRow, -1);
         emit chosen(text);
         emit chosenAt(row >= 0 ? row : int(m_model->stringList().indexOf(text)), text);
@@ -151,7 +152,7 @@ QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
         // A newer text (or a choice) took its place: nothing of this one is shown.
         co_return;
     } catch (const std::exception &error) {
-        qCDebug(lcSuggestions).noquote() << "Suggestions failed:" << error.what();
+        posDebug(lcSuggestions).noquote() << "Suggestions failed:" << error.what();
         found = {text};
     }
     // Only the newest text's answer is shown.

@@ -644,8 +644,9 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     const double cashAfterSale = terminalDocument().cashInTill;
     // The phone's line holds its own serial as the one left to return, whatever else its batch still holds.
     for (const SaleModel &line : sale.sales) {
-        if (!line.serialNumberSold.isEmpty())
+        if (!line.serialNumberSold.isEmpty()) {
             EXPECT_EQ(line.serialNumberRemaining, QStringList{kUsedAurora});
+        }
     }
 
     // The return cart as the return screen builds it: the sold lines, with what comes back of each.
@@ -714,10 +715,11 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 1);
     EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, round2(cashAfterSale - refund));
     for (const SaleModel &line : sale.sales) {
-        if (!line.serialNumberSold.isEmpty())
+        if (!line.serialNumberSold.isEmpty()) {
             EXPECT_TRUE(SaleModel::fromJson(*server->store().get(QStringLiteral("Sale"), *line.id))
                             .serialNumberRemaining.isEmpty())
                 << "the returned serial is no longer left to return";
+        }
     }
 
     // What was returned can't be returned again.

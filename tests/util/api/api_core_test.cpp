@@ -79,8 +79,6 @@ Json parsed(const QByteArray &bytes)
     return Json::parse(bytes.toStdString());
 }
 
-} // namespace
-
 TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
 {
     struct Case
@@ -227,8 +225,6 @@ TEST(ApiCoreMappingTest, ReplyTextIsDecodedWithTheCharsetItsContentTypeNames)
     }
 }
 
-namespace {
-
 // The request heads exactly as they arrive on the wire (the HTTP server library drops headers whose value is
 // empty, and an empty Authorization is what a signed-out terminal without a staff token sends).
 class RawHttpListener
@@ -282,8 +278,6 @@ std::vector<std::string> coreHeaders(const QList<QByteArray> &lines)
     }
     return found;
 }
-
-} // namespace
 
 TEST_F(ApiCoreTest, EveryCallSendsTheFourHeadersInOrder)
 {
@@ -920,3 +914,5 @@ TEST_F(ApiCoreAuthEmulatorTest, AUserWhoseTokenCantBeRenewedSendsInvalidToken)
     call(Request::get, QStringLiteral("users/custom-auth-token"));
     EXPECT_EQ(lastRequest().header("AuthorizationMode"), "jwt");
 }
+
+} // namespace

@@ -101,23 +101,24 @@ QString plainAmountText(double amount, int decimals)
     return text;
 }
 
-namespace {
-
-struct Session
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+struct SalebackPaySession
 {
     StoreModel store;
     StaffModel staff;
     TerminalModel terminal;
 };
 
+namespace {
+
 // The store, staff member and terminal a posting names; none (with the toast) when the session lacks one.
-std::optional<Session> sessionParts(const AuthenticationProvider *session)
+std::optional<SalebackPaySession> sessionParts(const AuthenticationProvider *session)
 {
     if (!session || !session->store() || !session->staff() || !session->terminal()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
         return std::nullopt;
     }
-    return Session{*session->store(), *session->staff(), *session->terminal()};
+    return SalebackPaySession{*session->store(), *session->staff(), *session->terminal()};
 }
 
 std::optional<int> pledgeNumber(const CartModel &cart)
@@ -179,7 +180,7 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
         toast(QStringLiteral("Please add item to the cart"));
         co_return;
     }
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     if (!parts)
         co_return;
     if (bloc)
@@ -229,7 +230,7 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
                                                QPointer<SaleBackPaymentBloc> bloc)
 {
     QPointer<AuthenticationProvider> session(sessionObject);
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     if (!parts)
         co_return;
     const std::optional<double> charge = salebackCharge(cart, SaleBackPaymentType::settleCommition, parts->store);
@@ -283,7 +284,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
         toast(QStringLiteral("Please add an amount"));
         co_return;
     }
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     const std::optional<int> number = parts ? pledgeNumber(cart) : std::nullopt;
     if (!parts || !number)
         co_return;
@@ -323,7 +324,7 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
         toast(QStringLiteral("Please add an amount"));
         co_return;
     }
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     const std::optional<int> number = parts ? pledgeNumber(cart) : std::nullopt;
     if (!parts || !number)
         co_return;
