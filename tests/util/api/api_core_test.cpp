@@ -623,9 +623,6 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
 {
     // A peer sending 1 MB pieces for ever, as fast as they are taken in, from a thread that never waits for ours.
     constexpr qint64 limit = 4 << 20;
-    // What the process holds besides the body whatever the limit (the peer's own 1 MB pieces, the network thread's
-    // buffers): 2-4 MB at 4 MB and at 16 MB alike, up to 6 MB under load. An unbounded read grows by 50-70 MB.
-    constexpr qint64 besidesTheBody = 6 << 20;
     // One ordinary call first: what the network layer sets up once is no part of what the reply costs.
     server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
     ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
@@ -642,6 +639,9 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     // The address sanitizer keeps freed memory back for a while: there the growth says nothing, only the abort.
     constexpr qint64 ceiling = std::numeric_limits<qint64>::max();
 #else
+    // What the process holds besides the body whatever the limit (the peer's own 1 MB pieces, the network thread's
+    // buffers): 2-4 MB at 4 MB and at 16 MB alike, up to 6 MB under load. An unbounded read grows by 50-70 MB.
+    constexpr qint64 besidesTheBody = 6 << 20;
     constexpr qint64 ceiling = 3 * limit + besidesTheBody;
 #endif
     const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, ceiling);
