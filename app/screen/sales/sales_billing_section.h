@@ -19,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -92,6 +93,9 @@ private:
     CartBloc &m_cartBloc;
     QVBoxLayout *m_rows = nullptr;
     BillingFigures *m_figures = nullptr;
+    // The total's row, under the rows that may scroll.
+    BillingFigures *m_total = nullptr;
+    QScrollArea *m_figuresScroll = nullptr;
     QWidget *m_body = nullptr;
     QList<QPair<QPointer<CartActionButton>, std::function<void()>>> m_buttons;
     bool m_pausing = false;
