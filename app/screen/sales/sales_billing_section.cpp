@@ -53,6 +53,22 @@ constexpr int kFiguresMinimumHeight = 44;
 // Two cart lines, each with a row of serial chips, and their spacing.
 constexpr int kLinesMinimumHeight = 300;
 
+// The figures' scroll area wants its rows' height (a plain scroll area's wish is a fixed guess) and never more.
+class SalesFiguresScroll : public QScrollArea
+{
+public:
+    explicit SalesFiguresScroll(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize rows = widget() ? widget()->sizeHint() : QSize();
+        return QSize(QScrollArea::sizeHint().width(), rows.height() + 2 * frameWidth());
+    }
+};
+
 } // namespace
 
 SalesBillingFigures SalesBillingFigures::of(const CartModel &cart, CartType cartType)
@@ -100,7 +116,7 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
     // The sub total and the adjustments scroll when the column is short; the total and the actions always show.
-    m_figuresScroll = new QScrollArea(this);
+    m_figuresScroll = new SalesFiguresScroll(this);
     m_figuresScroll->setObjectName(QStringLiteral("billingFigures"));
     m_figuresScroll->setWidgetResizable(true);
     m_figuresScroll->setFrameShape(QFrame::NoFrame);
@@ -113,7 +129,9 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     m_rows->addWidget(m_figures);
     m_rows->addStretch(1);
     m_figuresScroll->setWidget(body);
-    outer->addWidget(m_figuresScroll, 1);
+    // Room the column gives beyond the rows goes above them, so the figures stay together over the actions.
+    outer->addStretch(1);
+    outer->addWidget(m_figuresScroll);
     m_total = new BillingFigures(this);
     outer->addWidget(m_total);
 
@@ -222,15 +240,15 @@ void SalesBillingTotals::showCart(const CartModel &cart)
     addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
     // The rows above the total may scroll, down to the sub total's row, when the column is short.
     m_figuresScroll->setMinimumHeight(std::min(m_body->sizeHint().height(), kFiguresMinimumHeight));
+    m_figuresScroll->updateGeometry();
     updateGeometry();
 }
 
 QSize SalesBillingTotals::sizeHint() const
 {
     // With every row above the total in sight.
-    const int rows = m_body->sizeHint().height() - m_figuresScroll->sizeHint().height();
     const QSize whole = QWidget::sizeHint();
-    return QSize(whole.width(), whole.height() + std::max(rows, 0) + 4);
+    return QSize(whole.width(), whole.height() + 4);
 }
 
 QString SalesBillingTotals::amountText(const QString &row) const

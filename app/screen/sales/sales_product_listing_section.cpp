@@ -591,6 +591,11 @@ QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
     if (!self || run != m_suggestionRun)
         co_return;
     m_suggestions->setStringList(suggestionsFor(text, names));
+    // The answer comes after the keys that asked for it: open the list now, not at the next key, while the cashier
+    // is still in the field with that text.
+    if (QCompleter *completer = m_field->completer();
+        completer && m_field->hasFocus() && m_field->text() == text && m_suggestions->rowCount() > 0)
+        completer->complete();
 }
 
 void SalesProductListingSection::onScanned(const QString &code)

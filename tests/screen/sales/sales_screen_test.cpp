@@ -182,9 +182,9 @@ TEST_F(SalesScreenWidgetTest, InATillsShortWindowTheCartShowsTwoWholeLinesTheTot
         return screen->findChildren<CartItemTile *>().size() == 4 && !totals->amountText("fee").isEmpty() &&
                !totals->amountText("productDiscount").isEmpty();
     }));
-    // The picture after the layouts have settled, as the checks read them.
-    saveScreenshot(navigator.get(), QStringLiteral("till_cart_in_a_720_pixel_window"));
+    // The layouts settle, then the picture, as the checks read them.
     QTest::qWait(50);
+    saveScreenshot(navigator.get(), QStringLiteral("till_cart_in_a_720_pixel_window"));
 
     const auto inWindow = [&](QWidget *widget) {
         return QRect(widget->mapTo(navigator.get(), QPoint(0, 0)), widget->size());
