@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -50,8 +52,11 @@ const QColor kYellow(0xff, 0xeb, 0x3b);
 const QColor kBlue(0x21, 0x96, 0xf3);
 // The sub total's row and its divider.
 constexpr int kFiguresMinimumHeight = 44;
-// Two cart lines, each with a row of serial chips, and their spacing.
-constexpr int kLinesMinimumHeight = 300;
+// Two cart lines, each with a row of serial chips, and their spacing: the lines get this much before the rows above
+// the total get more than their least.
+constexpr int kLinesWantedHeight = 300;
+// Below that the lines give way too, so that in a short window the total and the actions still show.
+constexpr int kLinesMinimumHeight = 150;
 
 // The figures' scroll area wants its rows' height (a plain scroll area's wish is a fixed guess) and never more.
 class SalesFiguresScroll : public QScrollArea
@@ -240,8 +245,24 @@ void SalesBillingTotals::showCart(const CartModel &cart)
     addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
     // The rows above the total may scroll, down to the sub total's row, when the column is short.
     m_figuresScroll->setMinimumHeight(std::min(m_body->sizeHint().height(), kFiguresMinimumHeight));
+    fitFiguresInto(m_fitInto);
     m_figuresScroll->updateGeometry();
     updateGeometry();
+}
+
+void SalesBillingTotals::fitFiguresInto(int pixels)
+{
+    m_fitInto = pixels;
+    if (pixels >= QWIDGETSIZE_MAX / 2) {
+        m_figuresScroll->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    // The panel's height less what its figures take now is what the rest of it wants.
+    const int least = m_figuresScroll->minimumHeight();
+    const int figures =
+        std::clamp(m_figuresScroll->sizeHint().height(), least, std::max(least, m_figuresScroll->maximumHeight()));
+    const int rest = sizeHint().height() - figures;
+    m_figuresScroll->setMaximumHeight(std::max(least, pixels - rest));
 }
 
 QSize SalesBillingTotals::sizeHint() const
@@ -493,8 +514,8 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
         m_customer = new SalesUserSearch(store, context.session, m_body);
         m_body->addWidget(m_customer);
     }
-    // The lines take what the totals and the actions leave (their list scrolls), and never less than two lines with
-    // their serial chips: in a short window the rows above the total scroll instead.
+    // The lines take what the totals and the actions leave (their list scrolls): room for two lines with their serial
+    // chips before the rows above the total grow (they scroll instead), and less only in a window too short for that.
     m_body->setMinimumHeight(kLinesMinimumHeight);
     column->addWidget(m_body, 1);
     m_totals = new SalesBillingTotals(store, std::move(staff), std::move(terminal), m_cartType, context, this);
@@ -505,6 +526,18 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
 QPushButton *SalesBillingSection::redeemPointsButton() const
 {
     return m_bar->trailingButton();
+}
+
+void SalesBillingSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFigures();
+}
+
+void SalesBillingSection::fitFigures()
+{
+    // The totals get what the column has beyond the tab bar and the lines' wanted room.
+    m_totals->fitFiguresInto(height() - m_bar->sizeHint().height() - kLinesWantedHeight);
 }
 
 void SalesBillingSection::selectTab(int index)

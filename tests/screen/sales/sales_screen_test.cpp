@@ -146,8 +146,9 @@ TEST_F(SalesScreenWidgetTest, TheTotalsPanelShowsEachFigureToTheStoresDecimalsAn
 
 TEST_F(SalesScreenWidgetTest, InATillsShortWindowTheCartShowsTwoWholeLinesTheTotalAndTheActions)
 {
-    // The till's body in a 1280 x 720 window, under the shell's 61-pixel title bar; a cart whose every figure row
-    // shows (product, manual and offer discounts and a fee) and four lines, the first with serial chips.
+    // The till's body in a 1280 x 720 window (under the shell's 61-pixel title bar) and a shorter one; a cart whose
+    // every figure row shows (product, manual and offer discounts and a fee) and four lines, the first with serial
+    // chips.
     store.disableCustomDiscountAndFee = false;
     SalesHomeScreen *screen = openScreen(CartType::sales);
     navigator->resize(1280, 720 - 61);
@@ -182,28 +183,35 @@ TEST_F(SalesScreenWidgetTest, InATillsShortWindowTheCartShowsTwoWholeLinesTheTot
         return screen->findChildren<CartItemTile *>().size() == 4 && !totals->amountText("fee").isEmpty() &&
                !totals->amountText("productDiscount").isEmpty();
     }));
-    // The layouts settle, then the picture, as the checks read them.
-    QTest::qWait(50);
-    saveScreenshot(navigator.get(), QStringLiteral("till_cart_in_a_720_pixel_window"));
-
     const auto inWindow = [&](QWidget *widget) {
         return QRect(widget->mapTo(navigator.get(), QPoint(0, 0)), widget->size());
     };
     auto *lines = screen->findChild<QScrollArea *>(QStringLiteral("cartLines"));
     ASSERT_NE(lines, nullptr);
+    // A window too short for two lines gives up lines, never the total or the actions; grown again, the lines get
+    // their room back.
+    for (const int height : {480, 720 - 61}) {
+        SCOPED_TRACE(height);
+        navigator->resize(1280, height);
+        // The layouts settle, then the picture, as the checks read them.
+        QTest::qWait(50);
+        const QRect window(0, 0, 1280, height);
+        EXPECT_EQ(navigator->height(), height) << "the till's least height is more than the window";
+        for (const char *name : {"totalRow", "checkoutCartButton", "applyOffers", "discountOrFee"}) {
+            // A redraw's old rows linger hidden for a moment.
+            QWidget *shown = nullptr;
+            for (QWidget *widget : screen->findChildren<QWidget *>(QString::fromLatin1(name)))
+                shown = widget->isVisible() ? widget : shown;
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_TRUE(window.contains(inWindow(shown))) << name;
+        }
+    }
+    saveScreenshot(navigator.get(), QStringLiteral("till_cart_in_a_720_pixel_window"));
     const QRect seen = inWindow(lines->viewport());
     int whole = 0;
     for (CartItemTile *tile : screen->findChildren<CartItemTile *>())
         whole += seen.contains(inWindow(tile)) ? 1 : 0;
     EXPECT_GE(whole, 2) << "the lines' list is " << seen.height() << " high";
-    for (const char *name : {"totalRow", "checkoutCartButton", "applyOffers", "discountOrFee"}) {
-        // A redraw's old rows linger hidden for a moment.
-        QWidget *shown = nullptr;
-        for (QWidget *widget : screen->findChildren<QWidget *>(QString::fromLatin1(name)))
-            shown = widget->isVisible() ? widget : shown;
-        ASSERT_NE(shown, nullptr) << name;
-        EXPECT_TRUE(navigator->rect().contains(inWindow(shown))) << name;
-    }
 }
 
 TEST_F(SalesScreenWidgetTest, RemovingTheOfferDiscountKeepsTheAutomaticOfferOff)
