@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace pos::test {
@@ -324,58 +323,6 @@ TEST_F(SupplierPanelsTest, TheInformationPanelAtBothWidths)
     EXPECT_FALSE(texts.contains("Bank Details"));
     EXPECT_NE(bare->findChild<QWidget *>("contact_postalCode"), nullptr) << texts.join('|').toStdString();
     EXPECT_EQ(bare->findChild<QWidget *>("contact_address"), nullptr);
-}
-
-TEST_F(SupplierPanelsTest, TheInformationPanelSaysWhatIsStillOwedToTheSupplier)
-{
-    // Two purchases on reserve with 45 and 15 left to pay, and one settled with change handed back.
-    const auto reserve = [&](const char *id, double balance) {
-        Json invoice = loadModelJson("invoice.json");
-        invoice["_id"] = id;
-        invoice["type"] = "Purchase";
-        invoice["totalBalance"] = balance;
-        invoice["supplierData"] = supplierJson();
-        return invoice;
-    };
-    apiServer.on("GET", "/invoice/reserve/s1",
-                 result(Json{{"invoices", Json::array({reserve("i1", 45), reserve("i2", 15), reserve("i3", -2)})},
-                             {"page", 1},
-                             {"itemsPerPage", 20}}));
-    QWidget *page = host();
-    auto *info = new SupplierInfoComponent(supplier(), store, page);
-    page->layout()->addWidget(info);
-    EXPECT_EQ(info->owedText(), "...") << "until the reserves are read";
-    ASSERT_TRUE(waitUntilDrawn([&] { return info->hasSettled(); }));
-    EXPECT_EQ(info->owedText(), "£ 60.00");
-    const QStringList texts = info->shownTexts();
-    const qsizetype at = texts.indexOf("£ 60.00");
-    ASSERT_GE(at, 0) << texts.join('|').toStdString();
-    EXPECT_EQ(texts.value(at + 1), "Owed to supplier");
-    // The supplier's own unpaid purchases, as its unpaid invoices list them.
-    const QList<RecordedRequest> asked = requestsTo("GET", "/invoice/reserve/s1");
-    ASSERT_EQ(asked.size(), 1);
-    const QUrlQuery query(asked.first().query);
-    EXPECT_EQ(query.queryItemValue("query"), "sup-1");
-    EXPECT_EQ(query.queryItemValue("searchField"), "supplier");
-    EXPECT_EQ(query.queryItemValue("type"), "Purchase");
-    EXPECT_EQ(query.queryItemValue("reserveCompleted"), "false");
-    EXPECT_EQ(query.queryItemValue("loadAll"), "true");
-    // Still there after the panel is rebuilt for a wider window.
-    window->resize(1500, 900);
-    QApplication::processEvents();
-    ASSERT_FALSE(info->isNarrow());
-    EXPECT_TRUE(info->shownTexts().contains("£ 60.00"));
-    saveScreenshot(window.get(), QStringLiteral("supplier_info_owed"));
-
-    // A refused read shows no figure rather than a wrong one.
-    apiServer.on("GET", "/invoice/reserve/s1", result("Reserves unavailable", 500));
-    auto *refused = new SupplierInfoComponent(supplier(), store, page);
-    page->layout()->addWidget(refused);
-    ASSERT_TRUE(waitUntilDrawn([&] { return refused->hasSettled(); }));
-    EXPECT_EQ(refused->owedText(), "");
-    QWidget *line = refused->findChild<QWidget *>("owedToSupplier");
-    ASSERT_NE(line, nullptr);
-    EXPECT_FALSE(line->isVisibleTo(refused));
 }
 
 } // namespace

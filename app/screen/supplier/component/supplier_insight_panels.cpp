@@ -1,13 +1,10 @@
 #include "screen/supplier/component/supplier_insight_panels.h"
 
-#include "model/invoice.h"
 #include "model/json.h"
 #include "platform/intent.h"
 #include "route/navigator.h"
 #include "route/shell_loading_page.h"
 #include "util/api/insight_api.h"
-#include "util/api/invoice_api.h"
-#include "util/clock.h"
 #include "util/money.h"
 #include "util/toast.h"
 #include "widget/controls/line_icons.h"
@@ -22,17 +19,13 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPolygonF>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcSupplierPanels, "pos.supplier.panels")
 
 namespace pos {
 
@@ -88,62 +81,6 @@ SupplierInfoComponent::SupplierInfoComponent(SupplierModel supplier, StoreModel 
 {
     setObjectName(QStringLiteral("SupplierInfoComponent"));
     buildForWindow();
-    readOwed();
-}
-
-QWidget *SupplierInfoComponent::owedLine(QWidget *parent)
-{
-    auto *line = partyCaptioned(m_owedText, QStringLiteral("Owed to supplier"), parent);
-    line->setObjectName(QStringLiteral("owedToSupplier"));
-    line->setVisible(!m_owedText.isEmpty());
-    m_owedLine = line;
-    return line;
-}
-
-void SupplierInfoComponent::showOwed(const QString &text)
-{
-    m_owedText = text;
-    m_owedSettled = true;
-    if (!m_owedLine)
-        return;
-    // The amount is the line's first text, its caption the second.
-    if (auto *amount = m_owedLine->findChild<QLabel *>(QStringLiteral("shownText")))
-        amount->setText(text);
-    m_owedLine->setVisible(!text.isEmpty());
-}
-
-QCoro::Task<void> SupplierInfoComponent::readOwed()
-{
-    // The same read as the supplier's unpaid invoices: every purchase on reserve of this supplier since 2020.
-    QPointer<SupplierInfoComponent> self(this);
-    const QString supplierId = m_supplier.id;
-    const QString storeId = m_store.id;
-    const qint64 from = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
-    const qint64 to = Clock::nowMs();
-    QString text;
-    try {
-        const ApiResponse reply = co_await api::getReserve(from, InvoiceType::Purchase, true, 0, supplierId,
-                                                           QStringLiteral("supplier"), storeId, to);
-        if (!self)
-            co_return;
-        if (reply.isSuccess()) {
-            double owed = 0;
-            for (const InvoiceModel &invoice : InvoicesModel::fromJson(reply.data.get()).invoices) {
-                // Only this supplier's, and only what is still to pay (a negative balance is change, not a debt).
-                if (invoice.supplierData && invoice.supplierData->id != supplierId)
-                    continue;
-                owed += std::max(invoice.totalBalance, 0.0);
-            }
-            text = moneyWithSymbol(m_store.currencySymbol, owed, m_store.decimal);
-        } else {
-            qCDebug(lcSupplierPanels).noquote() << "Owed to supplier not read:" << reply.message;
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qCDebug(lcSupplierPanels).noquote() << "Owed to supplier not read:" << error.what();
-    }
-    showOwed(text);
 }
 
 QString SupplierInfoComponent::walletText(const SupplierModel &supplier, const StoreModel &store)
@@ -219,7 +156,6 @@ void SupplierInfoComponent::buildBody(bool narrow, QWidget *body)
         auto *column = new QVBoxLayout(right);
         column->addWidget(partyCaptioned(m_supplier.name, QStringLiteral("Name"), right));
         column->addWidget(partyCaptioned(walletText(m_supplier, m_store), QStringLiteral("Wallet"), right));
-        column->addWidget(owedLine(right));
         if (m_supplier.dateOfBirth)
             column->addWidget(
                 partyCaptioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of birth "), right));
@@ -249,7 +185,6 @@ void SupplierInfoComponent::buildBody(bool narrow, QWidget *body)
         };
         column->addWidget(elided(m_supplier.name, 2));
         column->addWidget(elided(walletText(m_supplier, m_store), 1));
-        column->addWidget(owedLine(body));
         if (m_supplier.dateOfBirth)
             column->addWidget(
                 partyCaptioned(customerPanelDate(*m_supplier.dateOfBirth), QStringLiteral("Date of Birth"), body));

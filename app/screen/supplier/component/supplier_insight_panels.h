@@ -2,9 +2,8 @@
 
 // The panels of one supplier on the supplier dashboard: who the supplier is, the counts of the supplier's documents
 // as tiles that open the history (the compact counts panel is a shared widget), the purchase figures, the recent
-// purchased lines with the products bought most, and the top purchase categories. Each asks for its figures when it
-// is made (the first only for what is still owed to the supplier); a failure, or a reply that cannot be read, shows
-// as the panel's own text.
+// purchased lines with the products bought most, and the top purchase categories. Each but the first asks for its
+// figures when it is made; a failure, or a reply that cannot be read, shows as the panel's own text.
 
 #include "model/insight/supplier_insights.h"
 #include "model/store.h"
@@ -15,19 +14,16 @@
 #include "widget/supplier_insights/supplier_quick_insights.h"
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
-
-#include <QCoroTask>
 
 class QPushButton;
 class QTableWidget;
 
 namespace pos {
 
-// Name, wallet, what is owed to the supplier, date of birth, bank details and contact lines, with the photo and, wide,
-// "Download ID Proof". Narrow up to the LAPTOP_LARGE breakpoint, wide above it.
+// Name, wallet, date of birth, bank details and contact lines, with the photo and, wide, "Download ID Proof".
+// Narrow up to the LAPTOP_LARGE breakpoint, wide above it.
 class SupplierInfoComponent : public PartyInfoComponent
 {
     Q_OBJECT
@@ -38,10 +34,6 @@ public:
 
     // "£ 12.50": the symbol, a blank and the wallet balance of this store.
     static QString walletText(const SupplierModel &supplier, const StoreModel &store);
-    // What the store still owes the supplier: the open balances of its purchases on reserve, as the supplier's
-    // unpaid invoices list them ("..." until they are read); empty when they could not be read.
-    QString owedText() const { return m_owedText; }
-    bool hasSettled() const { return m_owedSettled; }
 
 protected:
     void buildBody(bool narrow, QWidget *body) override;
@@ -49,16 +41,10 @@ protected:
 private:
     QWidget *_getBankDetails(QWidget *parent);
     QWidget *contactInfo(QWidget *parent);
-    QWidget *owedLine(QWidget *parent);
-    QCoro::Task<void> readOwed();
-    void showOwed(const QString &text);
 
     SupplierModel m_supplier;
     StoreModel m_store;
     bool m_photo = false;
-    QString m_owedText = QStringLiteral("...");
-    bool m_owedSettled = false;
-    QPointer<QWidget> m_owedLine;
 };
 
 // Three count tiles ("Purchases", "Purchase Returns", "Pending Invoices") that open the supplier's transaction
