@@ -130,7 +130,7 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
     bool accepted = false;
     try {
         // Sent once under the cart's key; a lost answer is resolved before anything else can post the cart.
-        const QString identity = api::cartPostingIdentity(cart, QStringLiteral("checkout.") + enumName(cartType));
+        const QString identity = api::cartPostingIdentity(cart, enumName(cartType), QStringLiteral("checkout"));
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
             identity, [&flow, &cart] { return flow.post(cart); },
             [bloc] {

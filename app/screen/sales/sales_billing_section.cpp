@@ -363,7 +363,7 @@ QCoro::Task<void> SalesBillingTotals::pauseCart()
         // under the cart's key; the cart stays as it is until the park is answered.
         const CartModel parked = *cart;
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartPostingIdentity(parked, QStringLiteral("pause")),
+            api::cartPostingIdentity(parked, enumName(CartType::sales), QStringLiteral("pause")),
             [&parked] { return api::postCartForPause(parked); }, [] { toast(api::answerLostText()); });
         const ApiResponse response = co_await std::move(posting);
         if (response.isSuccess()) {

@@ -167,16 +167,16 @@ QString postingIdentity(const QStringList &parts)
     return parts.join(QLatin1Char('/'));
 }
 
-QString cartPostingIdentity(const CartModel &cart, const QString &operation)
+QString cartPostingIdentity(const CartModel &cart, const QString &flow, const QString &operation)
 {
     return cart.terminal + QLatin1Char('/') + QString::number(cart.createdOn) + QLatin1Char('/') + cart.type +
-           QLatin1Char('/') + operation;
+           QLatin1Char('/') + flow + QLatin1Char('/') + operation;
 }
 
-bool cartPostingOpen(const CartModel &cart)
+bool cartPostingOpen(const CartModel &cart, const QString &flow)
 {
-    // Every identity made of the cart starts with the same parts, whatever operation or state follows them.
-    const QString prefix = cartPostingIdentity(cart, QString());
+    // Every identity made of the cart starts with the same parts, whatever operation follows them.
+    const QString prefix = cartPostingIdentity(cart, flow, QString());
     for (auto it = postings().cbegin(); it != postings().cend(); ++it) {
         if ((it->inFlight || it->unresolved) && it.key().startsWith(prefix))
             return true;

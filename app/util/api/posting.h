@@ -43,8 +43,10 @@ QString currentPostingKey();
 // would name a second posting of the same thing.
 QString postingIdentity(const QStringList &parts);
 
-// What names one posting of one cart: its terminal, when it was started, its flow and the operation posting it.
-QString cartPostingIdentity(const CartModel &cart, const QString &operation);
+// What names one posting of one cart: its terminal, when it was started and its type (which identify a cart), the
+// flow holding it (a walk-in and a customer's sale are both of type Sales, and their carts start together) and the
+// operation posting it.
+QString cartPostingIdentity(const CartModel &cart, const QString &flow, const QString &operation);
 
 // A short digest of a posting's contents, for an identity made of what it sends (a transfer's items).
 QString postingDigest(const Json &contents);
@@ -97,7 +99,7 @@ void noteKeyHonoured(const QString &key);
 
 // Whether a posting of this cart is out now, or went out and its outcome could not be found: the cart must stay as
 // it is until that is found out (Pay again sends it under the same key), whatever else resets the carts.
-bool cartPostingOpen(const CartModel &cart);
+bool cartPostingOpen(const CartModel &cart, const QString &flow);
 
 // The key the identity's next attempt is sent under: the one still open when an earlier attempt's outcome is not
 // known, else a new one, which no earlier run can have sent (for tests and the log).
