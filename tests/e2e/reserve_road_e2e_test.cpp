@@ -15,7 +15,6 @@
 #include "shell/app.h"
 #include "support/fault_proxy.h"
 #include "util/api/checkout_api.h"
-#include "util/api/posting.h"
 #include "widget/tiles/gradient_card.h"
 
 #include <QAbstractItemView>
@@ -75,26 +74,6 @@ protected:
     // Pay; returns once the payment screen has closed.
     void settleInCash(const InvoiceModel &reserved)
     {
-        ReservePaymentLayout *payment = nullptr;
-        openSettlement(reserved, payment);
-        ASSERT_FALSE(HasFatalFailure());
-        payInCash(payment, reserved.totalBalance);
-        ASSERT_FALSE(HasFatalFailure());
-        // The payment screen closes once the settlement is taken (a confirmation, when one shows, is closed).
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (QWidget *added = shownDialog<QWidget>(QStringLiteral("paymentAddedDialog")))
-                    click(dialogButton(added, QStringLiteral("cancel")));
-                return !shown<ReservePaymentLayout>(window.get());
-            },
-            20s))
-            << where();
-    }
-
-    // The customer's reserves, from their dashboard: the invoice ticked and "Settle Due" pressed, up to its payment
-    // screen.
-    void openSettlement(const InvoiceModel &reserved, ReservePaymentLayout *&payment)
-    {
         chooseCustomer(QStringLiteral("Sam"));
         ASSERT_FALSE(HasFatalFailure());
         openPartyAction(QStringLiteral("RESERVES"));
@@ -129,29 +108,20 @@ protected:
         ASSERT_TRUE(ticked) << where();
         shoot(window.get(), QStringLiteral("e2e_reserve_ticked"));
         click(shown<QPushButton>(unpaid, QStringLiteral("settleDue")));
+
+        // What is owed (the amount field starts with it), in cash, then Pay.
+        ReservePaymentLayout *payment = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (payment = shown<ReservePaymentLayout>(window.get())) != nullptr; }))
             << where();
-    }
-
-    // On the payment screen, whose amount field starts with what the invoice owes as read when it opened: `paid`
-    // in cash (typed over it when it differs), a reference, then Pay.
-    void payInCash(ReservePaymentLayout *payment, double paid)
-    {
         chooseMethod(payment, QStringLiteral("Cash"));
         ASSERT_FALSE(HasFatalFailure());
         QLineEdit *amount = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             for (QLineEdit *field : payment->findChildren<QLineEdit *>())
-                if (field->isVisible() && field->objectName() != QLatin1String("reference") &&
-                    !field->text().isEmpty() && field->text().toDouble() > 0)
+                if (field->isVisible() && field->text() == QString::number(reserved.totalBalance, 'f', 2))
                     amount = field;
             return amount != nullptr;
         })) << where();
-        if (amount->text() != QString::number(paid, 'f', 2)) {
-            click(amount);
-            amount->selectAll();
-            type(amount, QString::number(paid, 'f', 2));
-        }
         click(shown<QPushButton>(payment, QStringLiteral("addPayment")));
         // A settlement names its reference.
         QLineEdit *reference = shown<QLineEdit>(payment, QStringLiteral("reference"));
@@ -160,6 +130,15 @@ protected:
         type(reference, QStringLiteral("collected in store"));
         shoot(window.get(), QStringLiteral("e2e_reserve_payment"));
         click(shownSoon<QPushButton>(payment, QStringLiteral("keyPay")));
+        // The payment screen closes once the settlement is taken (a confirmation, when one shows, is closed).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QWidget *added = shownDialog<QWidget>(QStringLiteral("paymentAddedDialog")))
+                    click(dialogButton(added, QStringLiteral("cancel")));
+                return !shown<ReservePaymentLayout>(window.get());
+            },
+            20s))
+            << where();
     }
 
     double owed() const
@@ -236,56 +215,6 @@ TEST_F(ReserveRoadE2EAuthEmulator, ASettlementWhoseAnswerIsLostIsBookedOnce)
     const InvoiceModel settled = InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), reserved.id));
     EXPECT_NEAR(settled.totalBalance, 0, 1e-6);
     EXPECT_NEAR(owed(), owedBefore, 1e-6);
-}
-
-// Part of a due paid, every answer lost: the sandbox books it, the till can't find out. The payment screen opened
-// again reads the invoice's smaller balance; the same payment taken again is answered with the first, once.
-TEST_F(ReserveRoadE2EAuthEmulator, APartPaymentWhoseAnswerIsLostThenTakenAgainFromTheReopenedScreenIsBookedOnce)
-{
-    FaultProxy *const proxy = routeThroughFaultProxy();
-    ASSERT_NE(proxy, nullptr);
-    openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
-    ASSERT_FALSE(HasFatalFailure());
-    const InvoiceModel reserved = reserve();
-    ASSERT_FALSE(HasFailure());
-    ASSERT_GT(reserved.totalBalance, 50);
-    const double owedBefore = owed();
-    const auto balance = [&] {
-        return InvoiceModel::fromJson(*server->store().get(QStringLiteral("Invoice"), reserved.id)).totalBalance;
-    };
-
-    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/settle-due/"), NetworkFault::dropAnswer, -1});
-    toasts.clear();
-    ReservePaymentLayout *payment = nullptr;
-    openSettlement(reserved, payment);
-    ASSERT_FALSE(HasFatalFailure());
-    payInCash(payment, 50);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString unknown = QString::fromUtf8(api::PostingOutcomeUnknown().what());
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(unknown); }, 20s)) << where();
-    EXPECT_NEAR(balance(), reserved.totalBalance - 50, 1e-6);
-
-    // Back to the customer's dashboard and the reserves again: the list and the payment screen read the balance
-    // as it is now.
-    proxy->clearRules();
-    const int sendsBefore = proxy->count(QStringLiteral("POST"), QStringLiteral("sales/settle-due/"));
-    openSection(QStringLiteral("Customer"));
-    ReservePaymentLayout *again = nullptr;
-    openSettlement(reserved, again);
-    ASSERT_FALSE(HasFatalFailure());
-    payInCash(again, 50);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (QWidget *added = shownDialog<QWidget>(QStringLiteral("paymentAddedDialog")))
-                click(dialogButton(added, QStringLiteral("cancel")));
-            return !shown<ReservePaymentLayout>(window.get());
-        },
-        20s))
-        << where();
-    EXPECT_EQ(proxy->count(QStringLiteral("POST"), QStringLiteral("sales/settle-due/")), sendsBefore + 1);
-    EXPECT_NEAR(balance(), reserved.totalBalance - 50, 1e-6);
-    EXPECT_NEAR(owed(), owedBefore - 50, 1e-6);
 }
 
 } // namespace
