@@ -378,7 +378,8 @@ TEST_F(LostAnswerE2EAuthEmulator, EveryAnswerLostThenBackAndPayShowsTheInvoiceSt
         if (!back || !waitUntil([&] { return back->isEnabled(); }))
             return nullptr;
         click(back);
-        if (!waitUntil([&] { return shownLine(kLostAnswerCable) != nullptr; }))
+        if (!waitUntil(
+                [&] { return !shown<CartPaymentScreen>(window.get()) && shownLine(kLostAnswerCable) != nullptr; }))
             return nullptr;
         const CartModel sent = root->cartBloc()->currentCart(CartType::guest_sales);
         toasts.clear();
