@@ -69,15 +69,33 @@ bool isBackendRefusal(const ApiResponse &response)
 }
 
 // Whether an invoice in the backend's list is this cart's, booked: made on the cart's till by its cashier for its
-// party, after the cart was started.
+// party, after the cart was started, and paid as the cart is (each method by the same amount), which tells it from
+// the till's sale before it when the two clocks differ.
 bool isPostedFrom(const InvoiceModel &invoice, const CartModel &cart)
 {
     if (invoice.terminal.value_or(QString()) != cart.terminal || invoice.createdOn < cart.createdOn)
         return false;
     if (!cart.staff.isEmpty() && invoice.staff.value_or(cart.staff) != cart.staff)
         return false;
-    return invoice.customer.value_or(QString()) == cart.customer.value_or(QString()) &&
-           invoice.supplier.value_or(QString()) == cart.supplier.value_or(QString());
+    if (invoice.customer.value_or(QString()) != cart.customer.value_or(QString()) ||
+        invoice.supplier.value_or(QString()) != cart.supplier.value_or(QString()))
+        return false;
+    const Json &paid = invoice.paymentMethods.get();
+    if (!paid.is_object())
+        return false;
+    qsizetype methods = 0;
+    for (const auto &[name, amount] : cart.paymentMethods) {
+        if (amount.toDouble() == 0)
+            continue;
+        ++methods;
+        const auto it = paid.find(name.toStdString());
+        if (it == paid.end() || !it->is_number() || std::abs(it->get<double>() - amount.toDouble()) > 0.005)
+            return false;
+    }
+    qsizetype paidMethods = 0;
+    for (const auto &[name, amount] : paid.items())
+        paidMethods += amount.is_number() && amount.get<double>() != 0 ? 1 : 0;
+    return paidMethods == methods;
 }
 
 // Looks a cart's document up in the invoice list, for a backend that doesn't book by key: its refusal of a repeat
