@@ -4,6 +4,7 @@
 #include "util/api/api_core.h"
 
 #include "model/json.h"
+#include "util/clock.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -61,6 +62,12 @@ QString &pendingFile()
 
 const QString kPendingGroup = QStringLiteral("pendingPostings");
 
+// How long a key an earlier run left open is taken up for. A run that stopped mid-posting is started again within
+// the hour; a key older than a day names a posting nobody is retrying any more (its cart went with that run, its
+// cash move was counted since), and a new move with the same figures must not be answered as that old one. A
+// backend keeps its keys about as long.
+constexpr qint64 kPendingKeptMs = qint64(24) * 60 * 60 * 1000;
+
 // The settings key of an identity: its digest, since an identity holds slashes and any text.
 QString pendingEntry(const QString &identity)
 {
@@ -75,7 +82,7 @@ void keepPending(const QString &identity, const QString &key)
     if (pendingFile().isEmpty())
         return;
     QSettings settings(pendingFile(), QSettings::IniFormat);
-    settings.setValue(pendingEntry(identity), QStringList{identity, key});
+    settings.setValue(pendingEntry(identity), QStringList{identity, key, QString::number(Clock::nowMs())});
     settings.sync();
     if (settings.status() != QSettings::NoError)
         qCWarning(lcApi).noquote() << "The open posting" << key << "could not be kept in" << pendingFile();
@@ -229,10 +236,18 @@ void keepPendingPostingsIn(const QString &fileName)
         return;
     QSettings settings(fileName, QSettings::IniFormat);
     settings.beginGroup(kPendingGroup);
+    const qint64 now = Clock::nowMs();
+    QStringList stale;
     for (const QString &entry : settings.childKeys()) {
         const QStringList kept = settings.value(entry).toStringList();
-        if (kept.size() != 2 || kept.at(0).isEmpty() || kept.at(1).isEmpty())
+        bool timed = false;
+        const qint64 sentAt = kept.size() == 3 ? kept.at(2).toLongLong(&timed) : 0;
+        if (!timed || kept.at(0).isEmpty() || kept.at(1).isEmpty() || now - sentAt > kPendingKeptMs) {
+            // Unreadable, or too old to be a retry: dropped, so that the file doesn't grow with every posting
+            // whose outcome was never learnt.
+            stale.append(entry);
             continue;
+        }
         PostingState &state = postings()[kept.at(0)];
         if (state.inFlight)
             continue;
@@ -240,6 +255,13 @@ void keepPendingPostingsIn(const QString &fileName)
         state.key = kept.at(1);
         state.unresolved = true;
     }
+    for (const QString &entry : std::as_const(stale)) {
+        qCInfo(lcApi).noquote() << "Dropped a posting key an earlier run left open:"
+                                << settings.value(entry).toStringList().value(1);
+        settings.remove(entry);
+    }
+    settings.endGroup();
+    settings.sync();
 }
 
 QString postingKeyFor(const QString &identity)

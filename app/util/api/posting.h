@@ -113,7 +113,8 @@ void postingFound(const QString &identity);
 bool postingUnresolved(const QString &identity);
 
 // Keeps the keys of postings whose outcome is open in this preferences file, and takes up those an earlier run left
-// there: a posting sent just before the application stopped goes again under its key, never under a new one.
+// there: a posting sent just before the application stopped goes again under its key, never under a new one. Keys
+// left more than a day ago, and entries that can't be read, are dropped from the file instead.
 void keepPendingPostingsIn(const QString &fileName);
 
 // What a posting is answered with when it carried other figures under the key of an attempt whose answer was lost,

@@ -565,7 +565,11 @@ TEST_F(ApiCoreTest, APostingThatGetsNoAnswerAtAllKeepsItsKeyForTheNextTry)
         QSettings kept(pendingFile, QSettings::IniFormat);
         kept.beginGroup(QStringLiteral("pendingPostings"));
         ASSERT_EQ(kept.childKeys().size(), 1);
-        EXPECT_EQ(kept.value(kept.childKeys().front()).toStringList(), (QStringList{identity, sentKey}));
+        // With the time it was sent: a key left open too long ago is no retry's any more.
+        const QStringList entry = kept.value(kept.childKeys().front()).toStringList();
+        ASSERT_EQ(entry.size(), 3);
+        EXPECT_EQ(entry.mid(0, 2), (QStringList{identity, sentKey}));
+        EXPECT_NEAR(entry.at(2).toLongLong(), QDateTime::currentMSecsSinceEpoch(), 60000);
     }
 
     // Until an answer from a backend that books by key, the key stays: a refusal meanwhile by one that doesn't say
@@ -591,12 +595,29 @@ TEST_F(ApiCoreTest, AnOpenPostingLeftByAnEarlierRunIsSentUnderItsKey)
 {
     const QString identity = QStringLiteral("t1/cashIn-restart");
     const QString earlier = identity + QStringLiteral("/from-the-last-run");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = qint64(24) * 60 * 60 * 1000;
+    // Beside it, what no retry can still be about: a cash move left open two days ago, and an entry that can't be
+    // read. They are dropped from the file, and a new move with the old one's figures goes under a new key.
+    const QString lastWeek = QStringLiteral("t1/cashOut-restart");
     {
         QSettings left(pendingFile, QSettings::IniFormat);
-        left.setValue(QStringLiteral("pendingPostings/x"), QStringList{identity, earlier});
+        left.setValue(QStringLiteral("pendingPostings/x"),
+                      QStringList{identity, earlier, QString::number(now - day + 60000)});
+        left.setValue(QStringLiteral("pendingPostings/y"),
+                      QStringList{lastWeek, lastWeek + QStringLiteral("/old"), QString::number(now - 2 * day)});
+        left.setValue(QStringLiteral("pendingPostings/z"), QStringList{QStringLiteral("t1/cashIn-undated"), earlier});
     }
     keepPendingPostingsIn(pendingFile);
     EXPECT_TRUE(postingUnresolved(identity));
+    EXPECT_FALSE(postingUnresolved(lastWeek));
+    EXPECT_FALSE(postingUnresolved(QStringLiteral("t1/cashIn-undated")));
+    EXPECT_FALSE(postingKeyFor(lastWeek).endsWith(QStringLiteral("/old")));
+    {
+        QSettings kept(pendingFile, QSettings::IniFormat);
+        kept.beginGroup(QStringLiteral("pendingPostings"));
+        EXPECT_EQ(kept.childKeys(), QStringList{QStringLiteral("x")});
+    }
 
     // The backend holds the earlier run's attempt with another amount, and says so under the key it echoes.
     ScriptedReply conflict = ScriptedReply::json(
