@@ -571,5 +571,43 @@ TEST_F(LostAnswerE2EAuthEmulator, ASerialRefusalAnsweringARepeatIsFoundAsThatSal
     EXPECT_GT(terminalDocument().cashInTill, cashBefore);
 }
 
+// The same, and the lookup gets no answer: the till can't tell whether the phone was sold. It says it may have
+// been recorded, and lets the cart go: the backend refuses every repeat and doesn't book by key, so holding the
+// cart as sent would leave the cashier with a cart nothing can be done with.
+TEST_F(LostAnswerE2EAuthEmulator, ARefusedRepeatThatCantBeLookedUpLeavesTheCartToTheCashier)
+{
+    server->setHonoursIdempotencyKeys(false);
+    guestSaleOf({{kLostAnswerImei, kLostAnswerPhone}});
+    ASSERT_FALSE(HasFatalFailure());
+    const QSet<std::string> before = invoiceIds();
+    CartPaymentScreen *payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::closeAfterFirstByte});
+    proxy->addRule({QStringLiteral("GET"), QStringLiteral("api/invoice/"), NetworkFault::resetBeforeForward, -1});
+    toasts.clear();
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    const auto told = [&] {
+        for (const QString &message : toasts.messages()) {
+            if (message.contains(QLatin1String("may have been recorded")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(told, 30s)) << where();
+    EXPECT_EQ(invoicesSince(before).size(), 1);
+    EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
+    proxy->clearRules();
+
+    // Back on the cart, it can be changed again: another cable goes in, and nothing says the cart is held.
+    QPushButton *back = shown<QPushButton>(payment, QStringLiteral("keyBack"));
+    ASSERT_TRUE(back && waitUntil([&] { return back->isEnabled(); })) << where();
+    click(back);
+    ASSERT_TRUE(waitUntil([&] { return !shown<CartPaymentScreen>(window.get()); })) << where();
+    toasts.clear();
+    scan(QStringLiteral("SKU1009"));
+    EXPECT_TRUE(waitUntil([&] { return guestCartLines() == 2; })) << where();
+    EXPECT_FALSE(toasts.messages().contains(CartBloc::cartFrozenText()));
+}
+
 } // namespace
 } // namespace pos::test

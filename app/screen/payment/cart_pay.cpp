@@ -161,17 +161,32 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
         try {
             response = co_await std::move(posting);
         } catch (const api::PostingOutcomeUnknown &unknown) {
-            // The invoice list holds the flows' documents, not the returns'.
-            if (unknown.refusal().isEmpty() || cartFlow(cartType).isReturn() || !session || !session->store())
+            if (unknown.refusal().isEmpty())
                 throw;
             refusedRepeat = unknown.refusal();
         }
         if (refusedRepeat) {
-            qCInfo(lcCartPay) << "A repeat of a sent cart was refused: looking its document up" << enumName(cartType);
-            QCoro::Task<std::optional<ApiResponse>> lookup = findPostedDocument(cart, cartType, session->store()->id);
-            const std::optional<ApiResponse> found = co_await std::move(lookup);
-            if (!found)
+            // The invoice list holds the flows' documents, not the returns'.
+            std::optional<ApiResponse> found;
+            if (!cartFlow(cartType).isReturn() && session && session->store()) {
+                qCInfo(lcCartPay) << "A repeat of a sent cart was refused: looking its document up"
+                                  << enumName(cartType);
+                try {
+                    QCoro::Task<std::optional<ApiResponse>> lookup =
+                        findPostedDocument(cart, cartType, session->store()->id);
+                    found = co_await std::move(lookup);
+                } catch (const std::exception &error) {
+                    // The list could not be had or read (the network still down): nothing was found, which the
+                    // cashier is told as such, never as the lookup's own error.
+                    qCWarning(lcCartPay) << "The sent cart's document could not be looked up:" << error.what();
+                }
+            }
+            if (!found) {
+                // Told that it may have been recorded, the cashier checks the sales list; the cart is no longer held
+                // as sent, or the same refusal would answer every Pay and nothing could ever be done with it.
+                api::postingLetGo(identity);
                 throw api::PostingOutcomeUnknown(*refusedRepeat);
+            }
             api::postingFound(identity);
             response = *found;
         }

@@ -282,6 +282,12 @@ void postingFound(const QString &identity)
     forgetPending(identity);
 }
 
+void postingLetGo(const QString &identity)
+{
+    // Nothing is learnt by keeping the key: the same as found, but nothing is taken as booked.
+    postingFound(identity);
+}
+
 bool postingUnresolved(const QString &identity)
 {
     const auto it = postings().constFind(identity);

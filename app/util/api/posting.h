@@ -109,6 +109,13 @@ QString postingKeyFor(const QString &identity);
 // it was booked, and the identity's next posting is a new one.
 void postingFound(const QString &identity);
 
+// The outcome of the identity's open attempt can't be found through its key: the backend refused the repeat without
+// saying that it books by key, and the lookup found no document, or more than one, that could be it. Holding the
+// cart as sent protects nothing there (that backend books a repeat under the key as a new posting), so the cart is
+// let go: the cashier, told that it may have been recorded, checks the records and changes or clears it. The
+// identity's next posting is a new one.
+void postingLetGo(const QString &identity);
+
 // Whether an attempt of the identity was sent and its outcome could not be found.
 bool postingUnresolved(const QString &identity);
 
