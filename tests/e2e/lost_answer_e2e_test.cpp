@@ -26,17 +26,20 @@
 #include "shell/app.h"
 #include "support/fault_proxy.h"
 #include "util/api/posting.h"
+#include "util/clock.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/payment/payment_shared.h"
 #include "widget/tiles/gradient_card.h"
 #include "widget/tiles/return_product_listing_item_tile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -607,6 +610,66 @@ TEST_F(LostAnswerE2EAuthEmulator, ARefusedRepeatThatCantBeLookedUpLeavesTheCartT
     scan(QStringLiteral("SKU1009"));
     EXPECT_TRUE(waitUntil([&] { return guestCartLines() == 2; })) << where();
     EXPECT_FALSE(toasts.messages().contains(CartBloc::cartFrozenText()));
+}
+
+// Two walk-in phones alike (the same model, price and cash), on a till whose clock is behind the backend's: both
+// carts start before the first phone's invoice. The second's send never reaches the backend, and its repeat is
+// refused, the serial having gone meanwhile. The lookup finds the first phone's invoice alone in its window, but the
+// till was answered with that one for the first cart: it is never taken for the second.
+TEST_F(LostAnswerE2EAuthEmulator, ARefusedRepeatIsNeverTakenForTheTillsEarlierSaleOfTheSameFigures)
+{
+    server->setHonoursIdempotencyKeys(false);
+    Clock::setNowMsForTesting(QDateTime::currentMSecsSinceEpoch() - 10 * 60 * 1000);
+    const auto realClock = qScopeGuard([] { Clock::setNowMsForTesting(std::nullopt); });
+    const QString otherImei = QStringLiteral("356938035643809");
+    guestSaleOf({{otherImei, kLostAnswerPhone}});
+    ASSERT_FALSE(HasFatalFailure());
+    CartPaymentScreen *payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    ASSERT_TRUE(printDialogShownAndClosed(QStringLiteral("first_phone_sold"))) << where();
+    ASSERT_TRUE(waitUntil([&] { return guestCartLines() == 0 && !shown<CartPaymentScreen>(window.get()); })) << where();
+    const QSet<std::string> before = invoiceIds();
+
+    // Back to the guest checkout from the menu the sale ended on.
+    GradientCard *guest = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (guest = menuTile(QStringLiteral("Guest\nCheckout"))) != nullptr; }));
+    click(guest);
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/guest"))) << where();
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sales = shown<SalesHomeScreen>(window.get());
+        auto *page = sales ? shown<SalesProductsPage>(sales) : nullptr;
+        return page && page->loaded();
+    }));
+    scan(kLostAnswerImei);
+    ASSERT_TRUE(waitUntil([&] { return shownLine(kLostAnswerPhone) != nullptr; })) << where();
+    payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    // Sold elsewhere meanwhile: the backend refuses the serial from now on.
+    const QString batchId = QStringLiteral("pb-1001"); // both phones' batch
+    Json batch = *server->store().get(QStringLiteral("ProductBatch"), batchId);
+    for (const char *field : {"serialNumberAvailable", "serialNumberRemaining"}) {
+        Json kept = Json::array();
+        for (const Json &serial : batch.value(field, Json::array()))
+            if (serial != kLostAnswerImei.toStdString())
+                kept.push_back(serial);
+        batch[field] = kept;
+    }
+    server->store().put(QStringLiteral("ProductBatch"), batchId, batch);
+    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::resetBeforeForward});
+    toasts.clear();
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    const auto told = [&] {
+        for (const QString &message : toasts.messages()) {
+            if (message.contains(QLatin1String("may have been recorded")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(told, 30s)) << where();
+    EXPECT_TRUE(invoicesSince(before).isEmpty());
+    EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
+    EXPECT_EQ(guestCartLines(), 1);
 }
 
 } // namespace

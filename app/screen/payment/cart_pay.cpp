@@ -68,12 +68,22 @@ bool isBackendRefusal(const ApiResponse &response)
     return response.isRefusal() || (!response.message.isEmpty() && response.message != api::genericFailureMessage());
 }
 
+// The invoices this run's checkouts were answered with: each is some other cart's, never the one a lookup is for,
+// however alike the two carts are (the same phone model, paid the same way, on a till whose clock is behind the
+// backend's).
+QSet<QString> &cartPayAnsweredInvoices()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
 // Whether an invoice in the backend's list is this cart's, booked: made on the cart's till by its cashier for its
 // party, after the cart was started, and paid as the cart is (each method by the same amount), which tells it from
 // the till's sale before it when the two clocks differ.
 bool isPostedFrom(const InvoiceModel &invoice, const CartModel &cart)
 {
-    if (invoice.terminal.value_or(QString()) != cart.terminal || invoice.createdOn < cart.createdOn)
+    if (invoice.terminal.value_or(QString()) != cart.terminal || invoice.createdOn < cart.createdOn ||
+        cartPayAnsweredInvoices().contains(invoice.id))
         return false;
     if (!cart.staff.isEmpty() && invoice.staff.value_or(cart.staff) != cart.staff)
         return false;
@@ -203,6 +213,8 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
             }
             toast(QString::fromUtf8(flow.success), 3, true);
             const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
+            if (!bundle.invoice.id.isEmpty())
+                cartPayAnsweredInvoices().insert(bundle.invoice.id);
             if (shown()) {
                 bloc->updateLoading(false);
                 bloc->changeSalesModelAPI(bundle);
