@@ -14,6 +14,7 @@
 #include "screen/sales/sales_cart.h"
 #include "screen/sales/sales_user_search.h"
 #include "util/api/checkout_api.h"
+#include "util/api/posting.h"
 #include "util/toast.h"
 #include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/billing_figures.h"
@@ -411,7 +412,13 @@ QCoro::Task<void> SalesBillingTotals::pauseCart()
     const StoreModel store = session && session->store() ? *session->store() : m_store;
     const TerminalModel terminal = session && session->terminal() ? *session->terminal() : m_terminal;
     try {
-        const ApiResponse response = co_await api::postCartForPause(*cart);
+        // A parked cart is a record the till resumes and sells later: parked twice, it could be sold twice. Posted
+        // under the cart's key; the cart stays as it is until the park is answered.
+        const CartModel parked = *cart;
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartPostingIdentity(parked, enumName(CartType::sales), QStringLiteral("pause")),
+            [&parked] { return api::postCartForPause(parked); }, [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (response.isSuccess()) {
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
             cartBloc->clearSalesCartWithCustomerDrop(staff, store, terminal);
