@@ -364,7 +364,7 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
     PostingState &after = postings()[identity];
     after.inFlight = false;
     const bool honoured = honouredKeys().remove(key);
-    const auto settle = [&] {
+    const std::function<void()> settle = [&] {
         after.unresolved = false;
         after.key.clear();
         forgetPending(identity);
