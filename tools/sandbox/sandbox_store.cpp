@@ -1,5 +1,7 @@
 #include "sandbox_store.h"
 
+#include "sandbox_store_reports.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -106,6 +108,7 @@ SandboxStore::SandboxStore(const QString &fileName)
         QSqlQuery query = prepared(m_connection, statement);
         run(query);
     }
+    installReportTables(m_connection);
 }
 
 SandboxStore::~SandboxStore()

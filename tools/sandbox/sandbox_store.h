@@ -48,6 +48,8 @@ public:
     SandboxStore &operator=(const SandboxStore &) = delete;
 
     const QString &fileName() const { return m_fileName; }
+    // The name of this store's own database connection (one a thread), for the queries kept apart from it.
+    const QString &connectionName() const { return m_connection; }
 
     // True until something has been written.
     bool isEmpty() const;
