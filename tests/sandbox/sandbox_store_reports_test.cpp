@@ -140,7 +140,7 @@ TEST_F(SandboxReportRowsTest, ADatabaseKeptBeforeTheFiguresIsFilledOnOpening)
         for (const char *statement :
              {"DROP TRIGGER report_rows_put", "DROP TRIGGER report_rows_change", "DROP TRIGGER report_rows_remove",
               "DROP TABLE report_rows", "DROP TABLE report_categories", "DROP TABLE report_payments",
-              "DROP TABLE report_members"})
+              "DROP TABLE report_members", "DROP TABLE report_state"})
             ASSERT_TRUE(drop.exec(QString::fromLatin1(statement))) << statement;
     }
     store.reset();
@@ -149,6 +149,36 @@ TEST_F(SandboxReportRowsTest, ADatabaseKeptBeforeTheFiguresIsFilledOnOpening)
     // And kept up to date from then on.
     store->transaction([&] { store->remove(QStringLiteral("Invoice"), QStringLiteral("inv-1")); });
     EXPECT_FALSE(figures().contains(QStringLiteral("Sales 1 10.5 1")));
+}
+
+TEST_F(SandboxReportRowsTest, ABulkOfRecordsIsCountedWhenItEndsAndWritesAfterItAgainAsTheyCome)
+{
+    store->transaction([&] {
+        sandbox::BulkWriter writer(*store);
+        writer.put(QStringLiteral("Product"), QStringLiteral("p-3"), Json{{"_id", "p-3"}, {"store", "s-1"}});
+        writer.put(QStringLiteral("Invoice"), QStringLiteral("inv-2"),
+                   Json{{"_id", "inv-2"},
+                        {"store", "s-1"},
+                        {"createdOn", 2000},
+                        {"type", "Sales"},
+                        {"staff", "st-1"},
+                        {"totalPrice", 1.5}});
+        writer.finish();
+    });
+    EXPECT_EQ(figures(), QStringList({"Sales 2 12 1", "c-1 9", "c-1 4", "Cash 1 8.5", "products 2"}));
+    store->transaction([&] { store->remove(QStringLiteral("Product"), QStringLiteral("p-3")); });
+    EXPECT_TRUE(figures().contains(QStringLiteral("products 1")));
+    // A bulk abandoned halfway leaves the records and their figures as they were.
+    EXPECT_THROW(store->transaction([&] {
+        sandbox::BulkWriter writer(*store);
+        writer.put(QStringLiteral("Product"), QStringLiteral("p-4"), Json{{"_id", "p-4"}, {"store", "s-1"}});
+        throw sandbox::StoreError("abandoned");
+    }),
+                 sandbox::StoreError);
+    store->transaction([&] {
+        store->put(QStringLiteral("Product"), QStringLiteral("p-5"), Json{{"_id", "p-5"}, {"store", "s-1"}});
+    });
+    EXPECT_TRUE(figures().contains(QStringLiteral("products 2")));
 }
 
 } // namespace

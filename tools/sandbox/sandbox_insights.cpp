@@ -942,13 +942,13 @@ Reply productQuickForPurchase(Call &call)
             return a.value("createdOn", qint64(0)) > b.value("createdOn", qint64(0));
         });
     };
-    QList<Json> sales = call.store.withValue(QStringLiteral("Sale"), "product", productId);
+    QList<Json> sales = reportRecordsOfProduct(call.store, QStringLiteral("Sale"), productId);
     sales.removeIf([&](const Json &line) { return !ofCondition(line); });
     newestFirst(sales);
-    QList<Json> bought = call.store.withValue(QStringLiteral("Purchase"), "product", productId);
+    QList<Json> bought = reportRecordsOfProduct(call.store, QStringLiteral("Purchase"), productId);
     bought.removeIf([&](const Json &line) { return !ofCondition(line); });
     newestFirst(bought);
-    QList<Json> batches = call.store.withValue(QStringLiteral("ProductBatch"), "product", productId);
+    QList<Json> batches = reportRecordsOfProduct(call.store, QStringLiteral("ProductBatch"), productId);
     batches.removeIf([&](const Json &batch) { return !ofCondition(batch); });
 
     const auto average = [](const QList<Json> &lines, const char *priceKey, const char *quantityKey) {

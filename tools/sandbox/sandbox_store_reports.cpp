@@ -132,7 +132,8 @@ QString reportTrigger(const char *name, const char *event, const char *forgotten
                          QString(), QStringLiteral("r.collection = new.collection AND r.id = new.id")))
             body += fill + QStringLiteral("; ");
     }
-    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON records BEGIN %3END")
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON records WHEN (SELECT suspended FROM "
+                          "report_state) = 0 BEGIN %3END")
         .arg(QLatin1String(name), QLatin1String(event), body);
 }
 
@@ -141,6 +142,14 @@ void reportRun(const QString &connection, const QString &sql)
     QSqlQuery query(QSqlDatabase::database(connection, false));
     if (!query.exec(sql))
         throw StoreError(("The sandbox's report tables could not be made: " + query.lastError().text()).toStdString());
+}
+
+void fillReportRows(const QString &connection)
+{
+    for (const QString &fill :
+         reportFills(QStringLiteral("k.collection"), QStringLiteral("k.id"), QStringLiteral("k.body"),
+                     QStringLiteral("FROM records AS k"), QStringLiteral("1")))
+        reportRun(connection, fill);
 }
 
 // ---- Reading them. ----
@@ -289,6 +298,8 @@ void installReportTables(const QString &connection)
         QStringLiteral("CREATE TABLE report_members (collection TEXT NOT NULL, id TEXT NOT NULL, store, "
                        "PRIMARY KEY (collection, id))"),
         QStringLiteral("CREATE INDEX report_members_by_store ON report_members (collection, store)"),
+        QStringLiteral("CREATE TABLE report_state (suspended INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO report_state (suspended) VALUES (0)"),
     };
     // Made once, by the first connection to find them missing, and filled from the records already kept.
     reportRun(connection, QStringLiteral("BEGIN IMMEDIATE"));
@@ -301,10 +312,7 @@ void installReportTables(const QString &connection)
         if (exists.value(0).toLongLong() == 0) {
             for (const QString &statement : schema)
                 reportRun(connection, statement);
-            for (const QString &fill :
-                 reportFills(QStringLiteral("k.collection"), QStringLiteral("k.id"), QStringLiteral("k.body"),
-                             QStringLiteral("FROM records AS k"), QStringLiteral("1")))
-                reportRun(connection, fill);
+            fillReportRows(connection);
             reportRun(connection, reportTrigger("report_rows_put", "INSERT", "new"));
             reportRun(connection, reportTrigger("report_rows_change", "UPDATE", "old"));
             reportRun(connection, reportTrigger("report_rows_remove", "DELETE", "old"));
@@ -315,6 +323,19 @@ void installReportTables(const QString &connection)
         (void)rollback.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+void suspendReportRows(const QString &connection)
+{
+    reportRun(connection, QStringLiteral("UPDATE report_state SET suspended = 1"));
+}
+
+void refillReportRows(const QString &connection)
+{
+    for (const char *table : kReportTables)
+        reportRun(connection, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    fillReportRows(connection);
+    reportRun(connection, QStringLiteral("UPDATE report_state SET suspended = 0"));
 }
 
 QList<Json> reportRows(SandboxStore &store, const ReportScope &scope, const std::optional<ReportSubject> &subject,
@@ -592,6 +613,36 @@ IdPage reportPage(SandboxStore &store, const ReportScope &scope, const QString &
         page.createdOn.append(query.value(1).toLongLong());
     }
     return page;
+}
+
+QList<Json> reportRecordsOfProduct(SandboxStore &store, const QString &collection, const QString &productId)
+{
+    // Named, since ordered by id SQLite would rather walk the whole collection in id order.
+    QSqlQuery query = reportQuery(store,
+                                  QStringLiteral("SELECT body FROM records INDEXED BY records_by_product WHERE "
+                                                 "collection = ? AND json_extract(body, '$.product') = ? ORDER BY id"),
+                                  {collection, productId});
+    QList<Json> records;
+    while (query.next())
+        records.append(Json::parse(query.value(0).toString().toStdString()));
+    return records;
+}
+
+QStringList reportStockedCategories(SandboxStore &store, const QString &storeId)
+{
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral("SELECT DISTINCT element.value FROM records, json_each(records.body, '$.categories') AS element "
+                       "WHERE records.collection = 'Product' AND json_type(records.body, '$.store') = 'text' AND "
+                       "json_extract(records.body, '$.store') = ? AND coalesce(json_type(records.body, '$.deleted'), "
+                       "'') <> 'true' AND json_type(records.body, '$.remainingStock') IN ('integer', 'real') AND "
+                       "json_extract(records.body, '$.remainingStock') > 0 AND json_type(records.body, "
+                       "'$.categories') = 'array' AND element.type = 'text'"),
+        {storeId});
+    QStringList categories;
+    while (query.next())
+        categories.append(query.value(0).toString());
+    return categories;
 }
 
 qint64 reportCountOfStore(SandboxStore &store, const QString &collection, const QString &storeId)

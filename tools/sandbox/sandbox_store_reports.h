@@ -23,6 +23,11 @@ class SandboxStore;
 // the store's constructor calls it.
 void installReportTables(const QString &connection);
 
+// While a bulk of records is put (a big seed), the triggers stand aside; the report tables are then made again from
+// all the records at once, in the same transaction (which, rolled back, leaves them as they were).
+void suspendReportRows(const QString &connection);
+void refillReportRows(const QString &connection);
+
 // A store's documents or lines of a period: `collection` ("Invoice", "InvoiceReturn", "Sale", "SaleReturn",
 // "Purchase"), live
 // ones only, createdOn in [from, to].
@@ -156,6 +161,13 @@ struct IdPage
 };
 IdPage reportPage(SandboxStore &store, const ReportScope &scope, const QString &invoiceType, qint64 offset,
                   qint64 limit);
+
+// The records of `collection` whose "product" is `productId`, in id order, read through the product index (as
+// SandboxStore::withValue gives them).
+QList<pos::Json> reportRecordsOfProduct(SandboxStore &store, const QString &collection, const QString &productId);
+
+// The categories the live products of `storeId` with stock remaining name.
+QStringList reportStockedCategories(SandboxStore &store, const QString &storeId);
 
 // How many live records of `collection` belong to `storeId` (as SandboxStore::countOfStore counts them), for the
 // collections a dashboard counts: "Category", "Product", "Staff", "Supplier", "Customer".
