@@ -108,7 +108,7 @@ SubjectScope subjectScopeOf(Call &call, Subject subject)
     return scope;
 }
 
-ReportScope linesOf(const SubjectScope &scope, const char *collection)
+ReportScope subjectLines(const SubjectScope &scope, const char *collection)
 {
     return ReportScope{QString::fromLatin1(collection), scope.storeId, scope.from, scope.to};
 }
@@ -182,7 +182,7 @@ Json quickCounts(const DocumentTotals &totals, qint64 extensions)
 // The whole line of the subject's sold lines that comes first in `order`, if any.
 std::optional<Json> firstLine(SandboxStore &store, const SubjectScope &scope, LineOrder order)
 {
-    const QStringList ids = reportLineIds(store, linesOf(scope, "Sale"), scope.subject, order, 1, true);
+    const QStringList ids = reportLineIds(store, subjectLines(scope, "Sale"), scope.subject, order, 1, true);
     return ids.isEmpty() ? std::nullopt : store.get(QStringLiteral("Sale"), ids.first());
 }
 
@@ -237,7 +237,7 @@ Json mostOf(SandboxStore &store, const QList<GroupQuantity> &groups, const QStri
 QList<GroupQuantity> groupsOf(SandboxStore &store, const SubjectScope &scope, const char *collection,
                               const char *groupBy, bool quantityOrOne = true)
 {
-    return reportLineGroups(store, linesOf(scope, collection), scope.subject, groupBy, quantityOrOne,
+    return reportLineGroups(store, subjectLines(scope, collection), scope.subject, groupBy, quantityOrOne,
                             qstrcmp(collection, "Sale") == 0);
 }
 
@@ -245,7 +245,7 @@ QList<GroupQuantity> groupsOf(SandboxStore &store, const SubjectScope &scope, co
 Json recent(SandboxStore &store, const SubjectScope &scope, const char *collection)
 {
     Json list = Json::array();
-    for (const QString &id : reportLineIds(store, linesOf(scope, collection), scope.subject, LineOrder::newest, 10,
+    for (const QString &id : reportLineIds(store, subjectLines(scope, collection), scope.subject, LineOrder::newest, 10,
                                            qstrcmp(collection, "Sale") == 0)) {
         if (std::optional<Json> line = store.get(QString::fromLatin1(collection), id))
             list.push_back(std::move(*line));
