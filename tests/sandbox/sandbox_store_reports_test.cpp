@@ -140,7 +140,7 @@ TEST_F(SandboxReportRowsTest, ADatabaseKeptBeforeTheFiguresIsFilledOnOpening)
         for (const char *statement :
              {"DROP TRIGGER report_rows_put", "DROP TRIGGER report_rows_change", "DROP TRIGGER report_rows_remove",
               "DROP TABLE report_rows", "DROP TABLE report_categories", "DROP TABLE report_payments",
-              "DROP TABLE report_members", "DROP TABLE report_state"})
+              "DROP TABLE report_members", "DROP TABLE report_labels", "DROP TABLE report_state"})
             ASSERT_TRUE(drop.exec(QString::fromLatin1(statement))) << statement;
     }
     store.reset();

@@ -620,10 +620,8 @@ QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QList<QStringList> rows;
-    // The store's records of the period through the store-and-date index, never every record of every store.
-    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
-        if (flag(record, "deleted"))
-            continue;
+    // The store's live records of the period, each with only the values a row lists, kept by the database.
+    for (const Json &record : reportLabels(call.store, collection, storeId, from, to)) {
         // Read as text whatever the JSON type: an invoice's number is a number, a batch's id may be either.
         const QString name = fieldText(record, record.contains("name") ? "name" : "type");
         const QString number = fieldText(record, record.contains("number") ? "number" : "batchId");

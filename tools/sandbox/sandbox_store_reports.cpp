@@ -66,6 +66,19 @@ QString reportRowsFill()
                "coalesce(json_type({b}, '$.deleted'), '') <> 'true'");
 }
 
+// What a report download lists of an invoice or a batch: its values under the keys it names it by, as JSON text
+// (absent ones as NULL), so that the row reads as the whole record would.
+QString reportLabelsFill()
+{
+    return QStringLiteral("INSERT INTO report_labels (collection, id, store, createdOn, name, type, number, batchId, "
+                          "totalPrice, remainingStock) SELECT {c}, {i}, json_extract({b}, '$.store'), "
+                          "CAST(json_extract({b}, '$.createdOn') AS INTEGER), {b} -> '$.name', {b} -> '$.type', "
+                          "{b} -> '$.number', {b} -> '$.batchId', {b} -> '$.totalPrice', {b} -> '$.remainingStock' "
+                          "{f} WHERE {c} IN ('Invoice', 'ProductBatch') AND json_type({b}, '$.store') = 'text' AND "
+                          "json_type({b}, '$.createdOn') IN ('integer', 'real') AND coalesce(json_type({b}, "
+                          "'$.deleted'), '') <> 'true'");
+}
+
 // A line's categories, one row each with how many times the line names it, from its report row.
 QString reportCategoriesFill()
 {
@@ -96,14 +109,16 @@ QString reportMembersFill()
                           "coalesce(json_extract({b}, '$.deleted'), 0) = 0");
 }
 
-const char *const kReportTables[] = {"report_rows", "report_categories", "report_payments", "report_members"};
+const char *const kReportTables[] = {"report_rows", "report_categories", "report_payments", "report_members",
+                                     "report_labels"};
 
 // `one` picks the report row of the record the fill is for (or every one, at the first fill).
 QStringList reportFills(const QString &collection, const QString &id, const QString &body, const QString &from,
                         const QString &one)
 {
     QStringList fills;
-    for (const QString &fill : {reportRowsFill(), reportCategoriesFill(), reportPaymentsFill(), reportMembersFill()})
+    for (const QString &fill :
+         {reportRowsFill(), reportCategoriesFill(), reportPaymentsFill(), reportMembersFill(), reportLabelsFill()})
         fills.append(QString(fill)
                          .replace(QLatin1String("{c}"), collection)
                          .replace(QLatin1String("{i}"), id)
@@ -298,6 +313,11 @@ void installReportTables(const QString &connection)
         QStringLiteral("CREATE TABLE report_members (collection TEXT NOT NULL, id TEXT NOT NULL, store, "
                        "PRIMARY KEY (collection, id))"),
         QStringLiteral("CREATE INDEX report_members_by_store ON report_members (collection, store)"),
+        QStringLiteral("CREATE TABLE report_labels (collection TEXT NOT NULL, id TEXT NOT NULL, store TEXT NOT NULL, "
+                       "createdOn INTEGER NOT NULL, name TEXT, type TEXT, number TEXT, batchId TEXT, totalPrice TEXT, "
+                       "remainingStock TEXT)"),
+        QStringLiteral("CREATE UNIQUE INDEX report_labels_by_id ON report_labels (collection, id)"),
+        QStringLiteral("CREATE INDEX report_labels_by_period ON report_labels (collection, store, createdOn, id)"),
         QStringLiteral("CREATE TABLE report_state (suspended INTEGER NOT NULL)"),
         QStringLiteral("INSERT INTO report_state (suspended) VALUES (0)"),
     };
@@ -643,6 +663,27 @@ QStringList reportStockedCategories(SandboxStore &store, const QString &storeId)
     while (query.next())
         categories.append(query.value(0).toString());
     return categories;
+}
+
+QList<Json> reportLabels(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from, qint64 to)
+{
+    QSqlQuery query = reportQuery(store,
+                                  QStringLiteral("SELECT name, type, number, batchId, totalPrice, remainingStock FROM "
+                                                 "report_labels WHERE collection = ? AND store = ? AND createdOn "
+                                                 "BETWEEN ? AND ? ORDER BY createdOn, id"),
+                                  {collection, storeId, from, to});
+    static const char *const keys[] = {"name", "type", "number", "batchId", "totalPrice", "remainingStock"};
+    QList<Json> records;
+    while (query.next()) {
+        Json record = Json::object();
+        for (int i = 0; i < 6; ++i) {
+            const QVariant value = query.value(i);
+            if (!value.isNull())
+                record[keys[i]] = Json::parse(value.toString().toStdString());
+        }
+        records.append(std::move(record));
+    }
+    return records;
 }
 
 qint64 reportCountOfStore(SandboxStore &store, const QString &collection, const QString &storeId)

@@ -169,6 +169,12 @@ QList<pos::Json> reportRecordsOfProduct(SandboxStore &store, const QString &coll
 // The categories the live products of `storeId` with stock remaining name.
 QStringList reportStockedCategories(SandboxStore &store, const QString &storeId);
 
+// The live invoices ("Invoice") or batches ("ProductBatch") of the store created in [from, to], oldest first
+// (ties by id), each with only what a report download lists of it: "name", "type", "number", "batchId",
+// "totalPrice" and "remainingStock", those it holds.
+QList<pos::Json> reportLabels(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from,
+                              qint64 to);
+
 // How many live records of `collection` belong to `storeId` (as SandboxStore::countOfStore counts them), for the
 // collections a dashboard counts: "Category", "Product", "Staff", "Supplier", "Customer".
 qint64 reportCountOfStore(SandboxStore &store, const QString &collection, const QString &storeId);
