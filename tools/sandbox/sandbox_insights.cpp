@@ -420,12 +420,13 @@ std::optional<Json> staffRecord(SandboxStore &store, const QString &id)
     return staff;
 }
 
-QList<Json> latest(QList<Json> records, int count)
+// The store's returns of the period, oldest first, on the fields the figures read of them.
+QList<Json> returnsOf(SandboxStore &store, const Period &period)
 {
-    std::reverse(records.begin(), records.end());
-    if (records.size() > count)
-        records.resize(count);
-    return records;
+    return reportRows(
+        store, ReportScope{QStringLiteral("InvoiceReturn"), period.storeId, period.from, period.to}, std::nullopt,
+        {QStringLiteral("_id"), QStringLiteral("createdOn"), QStringLiteral("type"), QStringLiteral("invoice"),
+         QStringLiteral("staff"), QStringLiteral("totalPrice"), QStringLiteral("totalPriceBeforeAdjustments")});
 }
 
 Reply storeInsights(Call &call)
@@ -433,8 +434,7 @@ Reply storeInsights(Call &call)
     const Period period = periodOf(call, call.args[0]);
     const QString frequency = frequencyOf(call);
     const QTimeZone zone = zoneOf(call);
-    const QList<Json> returns = live(call.store, QStringLiteral("InvoiceReturn"), period);
-    const QList<Json> returnedLines = live(call.store, QStringLiteral("SaleReturn"), period);
+    const QList<Json> returns = returnsOf(call.store, period);
 
     StoreDailyInsightModel insight;
     insight.frequency = frequency;
@@ -491,8 +491,12 @@ Reply storeInsights(Call &call)
         if (const std::optional<Json> line = call.store.get(QStringLiteral("Sale"), id))
             insight.recentSales.append(SaleModel::fromJson(*line));
     }
-    for (const Json &line : latest(returnedLines, 10))
-        insight.recentSalesReturn.append(SaleModel::fromJson(line));
+    for (const QString &id :
+         reportLineIds(call.store, ReportScope{QStringLiteral("SaleReturn"), period.storeId, period.from, period.to},
+                       std::nullopt, LineOrder::latestStored, 10, false)) {
+        if (const std::optional<Json> line = call.store.get(QStringLiteral("SaleReturn"), id))
+            insight.recentSalesReturn.append(SaleModel::fromJson(*line));
+    }
     for (auto it = byStaff.begin(); it != byStaff.end(); ++it) {
         const std::optional<Json> staff = it.key().isEmpty() ? std::nullopt : staffRecord(call.store, it.key());
         if (!staff)
@@ -726,7 +730,7 @@ Reply jobInsight(Call &call)
         insight.totalSalesDiscount +=
             std::max(0.0, amountAt(invoice, "totalPriceBeforeAdjustments") - amountAt(invoice, "totalPrice"));
     }
-    for (const Json &document : live(call.store, QStringLiteral("InvoiceReturn"), period)) {
+    for (const Json &document : returnsOf(call.store, period)) {
         if (!serviceInvoices.contains(idAt(document, "invoice")))
             continue;
         insight.salesReturnTransactions += 1;
@@ -767,7 +771,7 @@ Reply jobsSalesVsExpense(Call &call)
         entry.totalSales += amountAt(invoice, "totalPrice");
         entry.totalExpense += amountAt(invoice, "totalCostPrice");
     }
-    for (const Json &document : live(call.store, QStringLiteral("InvoiceReturn"), period)) {
+    for (const Json &document : returnsOf(call.store, period)) {
         if (serviceInvoices.contains(idAt(document, "invoice")))
             entryAt(document.value("createdOn", qint64(0))).totalSalesReturn += amountAt(document, "totalPrice");
     }
