@@ -43,8 +43,9 @@ bash "$tools/emulators/firestore_emulator.sh" start "$state/firestore" "$firesto
   fail "the document database's emulator did not start (see $state/firestore.log)"
 bash "$tools/emulators/start_auth.sh" "$state/auth" >"$state/auth.log" 2>&1 ||
   fail "the sign-in emulator did not start (see $state/auth.log)"
-export FIRESTORE_EMULATOR_HOST="127.0.0.1:$(cat "$state/firestore/port")"
-export FIREBASE_AUTH_EMULATOR_HOST="127.0.0.1:$(cat "$state/auth/port")"
+FIRESTORE_EMULATOR_HOST="127.0.0.1:$(cat "$state/firestore/port")"
+FIREBASE_AUTH_EMULATOR_HOST="127.0.0.1:$(cat "$state/auth/port")"
+export FIRESTORE_EMULATOR_HOST FIREBASE_AUTH_EMULATOR_HOST
 export POS_FIREBASE_PROJECT_ID=demo-pos POS_FIREBASE_API_KEY=sandbox POS_FIREBASE_STORAGE_BUCKET=demo-pos.appspot.com
 
 # A fresh sandbox with its printer on a free loopback port, where the seed's terminal prints.
