@@ -61,9 +61,9 @@ public:
             callback(nextFrameContext);
     }
 
-    // Test builds only: POS_TEST_GRAB_FILE names a PNG that the window is drawn into POS_TEST_GRAB_AFTER_MS
-    // milliseconds after the host has shown it (a display-less driver never asks it to paint), after which the
-    // window closes.
+    // Only in the tests' app.dll (app_test_hooks), never the shipped one: POS_TEST_GRAB_FILE names a PNG that the
+    // window is drawn into POS_TEST_GRAB_AFTER_MS milliseconds after the host has shown it (a display-less driver never
+    // asks it to paint), after which the window closes.
     void scheduleTestGrab()
     {
 #ifdef POS_WINDOWS_TEST_HOOKS
@@ -87,8 +87,9 @@ public:
 #endif
     }
 
-    // Test builds only: POS_TEST_DRIVER names a DLL whose `pos_test_drive` walks the shown window's screens as a
-    // user does (tests/windows/), once the host has shown it; the window closes when it returns.
+    // Only in the tests' app.dll, never the shipped one: POS_TEST_DRIVER names a DLL whose `pos_test_drive` walks the
+    // shown window's screens as a user does (tests/windows/), once the host has shown it; the window closes when it
+    // returns.
     void scheduleTestDriver()
     {
 #ifdef POS_WINDOWS_TEST_HOOKS
