@@ -26,6 +26,7 @@
 #include <QTextStream>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <windows.h>
 
@@ -163,20 +164,22 @@ private:
     }
 
     // The code typed as a keyboard-wedge scanner types it on Windows: each key's press and release with its virtual
-    // key (which the application reads there), Enter last.
+    // key (which the application reads there), Enter last. The keys enter where the Windows platform plugin hands a
+    // WM_KEYDOWN/WM_KEYUP on, so they reach the window and then its focus widget as a scanner's keys do.
     static void scan(QWidget *target, const QString &code)
     {
         static ulong stamp = 0;
-        const auto stroke = [target](int key, quint32 virtualKey, const QString &text) {
+        QWindow *window = target->window()->windowHandle();
+        const auto stroke = [window](int key, quint32 virtualKey, const QString &text) {
             for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(type, key, Qt::NoModifier, 0, virtualKey, 0, text);
-                event.setTimestamp(++stamp);
-                QApplication::sendEvent(target, &event);
+                QWindowSystemInterface::handleExtendedKeyEvent(window, ++stamp, type, key, Qt::NoModifier, 0,
+                                                               virtualKey, 0, text);
             }
         };
         for (const QChar c : code)
             stroke(c.toUpper().unicode(), c.toUpper().unicode(), QString(c));
         stroke(Qt::Key_Return, VK_RETURN, QStringLiteral("\r"));
+        QWindowSystemInterface::flushWindowSystemEvents();
     }
 
     // A press and release in the middle, as the window system delivers a click.
