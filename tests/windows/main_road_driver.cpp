@@ -20,8 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScroller>
-#include <QScrollerProperties>
 #include <QTest>
 #include <QTextStream>
 #include <QWidget>
@@ -147,22 +145,6 @@ private:
         return found;
     }
 
-    // The drag-scrolled areas hold a press back for a moment, then hand it to the widget Windows finds under the
-    // point; Wine's display-less driver finds none, and the press is lost. Here they hand it on at once.
-    static void pressesWithoutDelay()
-    {
-        for (QWidget *widget : QApplication::allWidgets()) {
-            if (!QScroller::hasScroller(widget))
-                continue;
-            QScroller *scroller = QScroller::scroller(widget);
-            QScrollerProperties properties = scroller->scrollerProperties();
-            if (properties.scrollMetric(QScrollerProperties::MousePressEventDelay).toReal() == 0)
-                continue;
-            properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
-            scroller->setScrollerProperties(properties);
-        }
-    }
-
     // The code typed as a keyboard-wedge scanner types it on Windows: each key's press and release with its virtual
     // key (which the application reads there), Enter last. The keys enter where the Windows platform plugin hands a
     // WM_KEYDOWN/WM_KEYUP on, so they reach the window and then its focus widget as a scanner's keys do.
@@ -189,7 +171,6 @@ private:
             return fail(QStringLiteral("nothing to press: ") + what);
         if (QApplication::activeWindow() != widget->window())
             QApplication::setActiveWindow(widget->window());
-        pressesWithoutDelay();
         // Through the window, as the window system delivers it: the press finds its widget by its position.
         QWidget *top = widget->window();
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
