@@ -87,7 +87,7 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
     // A cart whose posting is out, or whose outcome could not be found, stays: it may be booked, and only Pay on
     // that same cart can find out without booking it again.
     const auto keeps = [this](CartType type) {
-        return stream(type).hasValue() && api::cartPostingOpen(stream(type).value());
+        return stream(type).hasValue() && api::cartPostingOpen(stream(type).value(), enumName(type));
     };
     if (!keeps(CartType::sales_return))
         m_salesModelApiSalesReturnCart.add(std::nullopt);
@@ -151,7 +151,21 @@ void CartBloc::commit(CartType type, CartModel cart, bool skipAutoOffer)
 {
     if (cartFlow(type).takesAutoOffer && !skipAutoOffer)
         cart = _withAutoOffer(cart, type);
+    // A cart whose posting is out, or whose outcome could not be found, is frozen as it was posted: the backend may
+    // hold it under its key, and only the same contents sent again find out without booking other ones beside it.
+    if (const std::shared_ptr<const CartModel> posted = stream(type).valuePointer();
+        posted && api::cartPostingOpen(*posted, enumName(type)) && cart != *posted) {
+        qCInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart as posted: its outcome is not known yet";
+        toast(cartFrozenText());
+        return;
+    }
     stream(type).add(std::move(cart));
+}
+
+QString CartBloc::cartFrozenText()
+{
+    return QStringLiteral("This cart was sent and its outcome is not known yet: it can't be changed until Pay finds "
+                          "out whether it was recorded.");
 }
 
 std::function<void(CartModel)> CartBloc::commitFor(CartType type)

@@ -591,7 +591,7 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
     QList<QPair<QString, QString>> changed;
     if (const auto *sync = std::get_if<RouteTable::SyncHandler>(&route->handler)) {
         const RouteTable::SyncHandler handler = *sync;
-        const std::optional<KeyedCall> keyed = keyedCall(*in);
+        const std::optional<KeyedCall> keyed = m_honoursKeys ? keyedCall(*in) : std::nullopt;
         in->keyHonoured = keyed.has_value();
         // Named before it is awaited: GCC 12 destroys a capturing lambda made inside a co_await twice.
         const auto work = [this, handler, in, caller, args, keyed] {

@@ -16,6 +16,7 @@
 #include "widget/clear_layout.h"
 #include "widget/controls/colored_tab_bar.h"
 #include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/popup_follower.h"
 #include "widget/kiosk_virtual_keyboard/kiosk_virtual_keyboard.h"
 #include "widget/network_image.h"
 #include "widget/tiles/flow_layout.h"
@@ -278,8 +279,8 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_field->setCompleter(completer);
-    // A list 200 pixels high under the field, each suggestion with the typed part in red.
-    completer->popup()->setFixedHeight(200);
+    // A list 200 pixels high under the field (where the field is now), each suggestion with the typed part in red.
+    new PopupFollower(m_field, completer->popup(), 200);
     completer->popup()->setItemDelegate(new SuggestionDelegate(
         [field = QPointer<QLineEdit>(m_field)] { return field ? field->text() : QString(); }, completer->popup()));
     connect(completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &chosen) {
@@ -590,6 +591,11 @@ QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
     if (!self || run != m_suggestionRun)
         co_return;
     m_suggestions->setStringList(suggestionsFor(text, names));
+    // The answer comes after the keys that asked for it: open the list now, not at the next key, while the cashier
+    // is still in the field with that text.
+    if (QCompleter *completer = m_field->completer();
+        completer && m_field->hasFocus() && m_field->text() == text && m_suggestions->rowCount() > 0)
+        completer->complete();
 }
 
 void SalesProductListingSection::onScanned(const QString &code)

@@ -1,6 +1,7 @@
 #include "widget/controls/suggestion_field.h"
 
 #include "model/json.h"
+#include "widget/controls/popup_follower.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -75,6 +76,7 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     QAbstractItemView *popup = m_completer->popup();
     popup->setObjectName(QStringLiteral("suggestionPopup"));
     popup->setItemDelegate(new HighlightDelegate(this, popup));
+    new PopupFollower(this, popup, 200);
     // The completer tells the row first, then the text.
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
@@ -165,7 +167,6 @@ QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
     QRect below = rect();
     below.setHeight(height());
     m_completer->complete(below);
-    m_completer->popup()->setFixedHeight(200);
 }
 
 QStringList nameSuggestions(const QString &typed, const ApiResponse &reply)

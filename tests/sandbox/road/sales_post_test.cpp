@@ -592,10 +592,12 @@ TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedFromTwoTillsWithTheAnswe
     first.paymentMethods.insert(QStringLiteral("Cash"), Number(449.0));
     CartModel second = first;
     second.createdOn = 12; // the other till's cart
-    QCoro::Task<ApiResponse> a = postExactlyOnce(cartPostingIdentity(first, QStringLiteral("checkout.sales")),
-                                                 [&first] { return postSales(first); });
-    QCoro::Task<ApiResponse> b = postExactlyOnce(cartPostingIdentity(second, QStringLiteral("checkout.sales")),
-                                                 [&second] { return postSales(second); });
+    QCoro::Task<ApiResponse> a =
+        postExactlyOnce(cartPostingIdentity(first, QStringLiteral("sales"), QStringLiteral("checkout")),
+                        [&first] { return postSales(first); });
+    QCoro::Task<ApiResponse> b =
+        postExactlyOnce(cartPostingIdentity(second, QStringLiteral("sales"), QStringLiteral("checkout")),
+                        [&second] { return postSales(second); });
     const ApiResponse answerA = runTask(std::move(a));
     const ApiResponse answerB = runTask(std::move(b));
     EXPECT_EQ(int(answerA.isSuccess()) + int(answerB.isSuccess()), 1)
@@ -622,8 +624,9 @@ TEST_F(SandboxSalesPostAuthEmulator, ASaleTheNetworkDeliversTwiceIsBookedOnce)
     cart.createdOn = 21;
     add(cart, line(cable, 1));
     cart.paymentMethods.insert(QStringLiteral("Cash"), Number(9.99));
-    QCoro::Task<ApiResponse> posting = postExactlyOnce(cartPostingIdentity(cart, QStringLiteral("checkout.sales")),
-                                                       [&cart] { return postSales(cart); });
+    QCoro::Task<ApiResponse> posting =
+        postExactlyOnce(cartPostingIdentity(cart, QStringLiteral("sales"), QStringLiteral("checkout")),
+                        [&cart] { return postSales(cart); });
     const ApiResponse sold = runTask(std::move(posting));
     EXPECT_TRUE(sold.isSuccess()) << sold.message.toStdString();
     EXPECT_EQ(invoicesStored(), 1);

@@ -187,8 +187,8 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("saleback")), [&cart] { return api::postBuyBackSaleV2(cart); },
-            [] { toast(api::answerLostText()); });
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("saleback")),
+            [&cart] { return api::postBuyBackSaleV2(cart); }, [] { toast(api::answerLostText()); });
         const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             publishFailure(bloc, true, refusal(response));
@@ -247,7 +247,7 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("buybackCommission/%1/%2").arg(discount).arg(fee)),
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("buybackCommission")),
             [&] {
                 return api::postBuyBackCommision(cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id,
                                                  parts->terminal.id, discount, fee);
@@ -292,7 +292,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("buybackExtension/%1/%2").arg(discount).arg(fee)),
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("buybackExtension")),
             [&] {
                 return api::postExtendBuyBackV2(cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id,
                                                 parts->terminal.id, discount, fee);
@@ -332,7 +332,7 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("buybackAdvance")),
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("buybackAdvance")),
             [&] { return api::postBuyBackCollectAdvance(cart, *number, parts->store.id); },
             [] { toast(api::answerLostText()); });
         const ApiResponse response = co_await std::move(posting);
