@@ -1,5 +1,7 @@
 #include "sandbox_store.h"
 
+#include "sandbox_store_reports.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -106,6 +108,7 @@ SandboxStore::SandboxStore(const QString &fileName)
         QSqlQuery query = prepared(m_connection, statement);
         run(query);
     }
+    installReportTables(m_connection);
 }
 
 SandboxStore::~SandboxStore()
@@ -453,7 +456,15 @@ BulkWriter::BulkWriter(SandboxStore &store)
     : m_query(std::make_unique<QSqlQuery>(
           prepared(store.m_connection,
                    QStringLiteral("INSERT OR REPLACE INTO records (collection, id, body) VALUES (?, ?, ?)"))))
+    , m_connection(store.m_connection)
 {
+    // Made once from all the records at the end: a trigger's work for each of thousands costs far more.
+    suspendReportRows(m_connection);
+}
+
+void BulkWriter::finish()
+{
+    refillReportRows(m_connection);
 }
 
 BulkWriter::~BulkWriter() = default;
