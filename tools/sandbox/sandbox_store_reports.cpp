@@ -686,6 +686,66 @@ QList<Json> reportLabels(SandboxStore &store, const QString &collection, const Q
     return records;
 }
 
+namespace {
+
+// Each row's columns as JSON text, a null text for an SQL NULL.
+void reportTextRows(QSqlQuery &query, int columns, const std::function<void(const QByteArray *texts)> &row)
+{
+    QByteArray texts[kSaleDetailKeyCount];
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            texts[i] = value.isNull() ? QByteArray() : value.toString().toUtf8();
+        }
+        row(texts);
+    }
+}
+
+} // namespace
+
+void reportLabelTexts(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                      const std::function<void(const QByteArray *texts)> &row)
+{
+    QSqlQuery query = reportQuery(store,
+                                  QStringLiteral("SELECT name, type, number, batchId, totalPrice, remainingStock FROM "
+                                                 "report_labels WHERE collection = ? AND store = ? AND createdOn "
+                                                 "BETWEEN ? AND ? ORDER BY createdOn, id"),
+                                  {collection, storeId, from, to});
+    reportTextRows(query, 6, row);
+}
+
+void reportSaleDetailTexts(SandboxStore &store, const QString &storeId, qint64 from, qint64 to,
+                           const std::function<void(const QByteArray *texts)> &row)
+{
+    QStringList picked;
+    for (const char *key : kSaleDetailKeys)
+        picked.append(QStringLiteral("body -> '$.%1'").arg(QLatin1String(key)));
+    // The records' own period index, as SandboxStore::fieldsOfStorePeriod reads it.
+    QSqlQuery query = reportQuery(store,
+                                  QStringLiteral("SELECT %1 FROM records WHERE collection = 'Sale' AND "
+                                                 "json_extract(body, '$.store') = ? AND json_extract(body, "
+                                                 "'$.createdOn') BETWEEN ? AND ? ORDER BY json_extract(body, "
+                                                 "'$.createdOn'), id")
+                                      .arg(picked.join(QStringLiteral(", "))),
+                                  {storeId, from, to});
+    reportTextRows(query, kSaleDetailKeyCount, row);
+}
+
+QHash<QString, QByteArray> reportInvoiceNumbers(SandboxStore &store, const QString &storeId, qint64 from, qint64 to)
+{
+    QSqlQuery query =
+        reportQuery(store,
+                    QStringLiteral("SELECT id, number FROM report_labels WHERE collection = 'Invoice' AND "
+                                   "store = ? AND createdOn BETWEEN ? AND ?"),
+                    {storeId, from, to});
+    QHash<QString, QByteArray> numbers;
+    while (query.next()) {
+        const QVariant number = query.value(1);
+        numbers.insert(query.value(0).toString(), number.isNull() ? QByteArray() : number.toString().toUtf8());
+    }
+    return numbers;
+}
+
 qint64 reportCountOfStore(SandboxStore &store, const QString &collection, const QString &storeId)
 {
     QSqlQuery query =
