@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -602,22 +603,61 @@ Reply htmlTable(const QString &title, const QStringList &header, const QList<QSt
     return table.finish();
 }
 
+// A JSON number's text read as the JSON reader reads it: whole when it has no fraction or exponent (and fits), else
+// a double; nothing for any other text.
+struct ReportNumber
+{
+    bool number = false;
+    bool whole = false;
+    qint64 integer = 0;
+    double real = 0;
+};
+
+ReportNumber reportNumberOf(const QByteArray &json)
+{
+    ReportNumber read;
+    if (json.isEmpty() || !(json.front() == '-' || (json.front() >= '0' && json.front() <= '9')))
+        return read;
+    bool plain = true;
+    bool fraction = false;
+    for (const char c : json) {
+        if (c == '.' || c == 'e' || c == 'E')
+            fraction = true;
+        else if (!(c == '-' || c == '+' || (c >= '0' && c <= '9')))
+            plain = false;
+    }
+    bool ok = false;
+    if (plain && !fraction && json.size() <= 18) {
+        read.integer = json.toLongLong(&ok);
+        read.number = read.whole = ok;
+    } else if (plain && fraction) {
+        read.real = json.toDouble(&ok);
+        read.number = ok && std::isfinite(read.real);
+    }
+    if (!read.number) {
+        // Anything unusual (a huge whole number, a malformed text) as the JSON reader itself reads it.
+        const Json value = Json::parse(json.toStdString(), nullptr, false);
+        if (value.is_number_integer()) {
+            read.number = read.whole = true;
+            read.integer = value.get<qint64>();
+        } else if (value.is_number()) {
+            read.number = true;
+            read.real = value.get<double>();
+        }
+    }
+    return read;
+}
+
 // The text a stored JSON value reads as in a report, as fieldText reads it of a record (nothing for a null text:
-// the record does not hold it). Plain texts and whole numbers, nearly all of them, are read without a parse.
+// the record does not hold it). Plain texts and numbers, nearly all of them, are read without a parse.
 QByteArray reportCellText(const QByteArray &json)
 {
     if (json.isEmpty())
         return {};
     if (json.front() == '"' && json.size() >= 2 && !json.contains('\\'))
         return json.mid(1, json.size() - 2);
-    const bool negative = json.front() == '-';
-    if (json.size() - (negative ? 1 : 0) <= 18 && json.size() > (negative ? 1 : 0)) {
-        bool digits = true;
-        for (qsizetype i = negative ? 1 : 0; i < json.size() && digits; ++i)
-            digits = json[i] >= '0' && json[i] <= '9';
-        if (digits)
-            return QByteArray::number(json.toLongLong());
-    }
+    if (const ReportNumber read = reportNumberOf(json); read.number)
+        return read.whole ? QByteArray::number(read.integer) : QString::number(read.real).toUtf8();
     const Json holder{{"v", Json::parse(json.toStdString(), nullptr, false)}};
     return fieldText(holder, "v").toUtf8();
 }
@@ -625,10 +665,10 @@ QByteArray reportCellText(const QByteArray &json)
 // A money figure of a report: two decimals for a number, nothing for anything else.
 QByteArray reportFigureText(const QByteArray &json)
 {
-    if (json.isEmpty())
+    const ReportNumber read = reportNumberOf(json);
+    if (!read.number)
         return {};
-    const Json value = Json::parse(json.toStdString(), nullptr, false);
-    return value.is_number() ? QByteArray::number(value.get<double>(), 'f', 2) : QByteArray();
+    return QString::number(read.whole ? double(read.integer) : read.real, 'f', 2).toUtf8();
 }
 
 // "yyyy-MM-dd HH:mm" of instants in a zone, as QDateTime writes them. The zone's offset is looked up once a quarter
