@@ -557,24 +557,18 @@ public:
         m_html += '<';
         m_html += tag;
         m_html += '>';
-        for (const char c : utf8) {
-            switch (c) {
-            case '<':
-                m_html += "&lt;";
-                break;
-            case '>':
-                m_html += "&gt;";
-                break;
-            case '&':
-                m_html += "&amp;";
-                break;
-            case '"':
-                m_html += "&quot;";
-                break;
-            default:
-                m_html += c;
-            }
+        // The runs between the characters escaped are copied whole.
+        const char *run = utf8.data();
+        const char *const end = run + utf8.size();
+        for (const char *at = run; at != end; ++at) {
+            const char c = *at;
+            if (c != '<' && c != '>' && c != '&' && c != '"')
+                continue;
+            m_html.append(run, at - run);
+            m_html += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : "&quot;";
+            run = at + 1;
         }
+        m_html.append(run, end - run);
         m_html += "</";
         m_html += tag;
         m_html += '>';

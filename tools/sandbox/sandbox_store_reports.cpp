@@ -109,16 +109,31 @@ QString reportMembersFill()
                           "coalesce(json_extract({b}, '$.deleted'), 0) = 0");
 }
 
-const char *const kReportTables[] = {"report_rows", "report_categories", "report_payments", "report_members",
-                                     "report_labels"};
+// What the detailed download lists of a sold line: its values under kSaleDetailKeys as JSON text (absent ones as
+// NULL), with its store and moment as the records' own period index reads them (so that a period picks the same
+// lines, deleted ones too).
+QString reportDetailsFill()
+{
+    QString values;
+    for (const char *key : kSaleDetailKeys)
+        values += QStringLiteral(", {b} -> '$.%1'").arg(QLatin1String(key));
+    return QStringLiteral("INSERT INTO report_details (collection, id, store, createdOn, deleted, createdOnText, "
+                          "invoice, name, serialNumberSold, condition, batchId, quantitySold, quantityReturned, price, "
+                          "totalDiscount, totalSoldValue) SELECT {c}, {i}, json_extract({b}, '$.store'), "
+                          "json_extract({b}, '$.createdOn')") +
+           values + QStringLiteral(" {f} WHERE {c} = 'Sale'");
+}
+
+const char *const kReportTables[] = {"report_rows",    "report_categories", "report_payments",
+                                     "report_members", "report_labels",     "report_details"};
 
 // `one` picks the report row of the record the fill is for (or every one, at the first fill).
 QStringList reportFills(const QString &collection, const QString &id, const QString &body, const QString &from,
                         const QString &one)
 {
     QStringList fills;
-    for (const QString &fill :
-         {reportRowsFill(), reportCategoriesFill(), reportPaymentsFill(), reportMembersFill(), reportLabelsFill()})
+    for (const QString &fill : {reportRowsFill(), reportCategoriesFill(), reportPaymentsFill(), reportMembersFill(),
+                                reportLabelsFill(), reportDetailsFill()})
         fills.append(QString(fill)
                          .replace(QLatin1String("{c}"), collection)
                          .replace(QLatin1String("{i}"), id)
@@ -321,6 +336,16 @@ void installReportTables(const QString &connection)
         QStringLiteral("CREATE TABLE report_state (suspended INTEGER NOT NULL)"),
         QStringLiteral("INSERT INTO report_state (suspended) VALUES (0)"),
     };
+    // Kept beside the others since the detailed download was made fast; a database made before gets it (and
+    // triggers that keep it) at its next opening.
+    const QStringList details = {
+        QStringLiteral("CREATE TABLE report_details (collection TEXT NOT NULL, id TEXT NOT NULL, store, createdOn, "
+                       "deleted TEXT, createdOnText TEXT, invoice TEXT, name TEXT, serialNumberSold TEXT, condition "
+                       "TEXT, batchId TEXT, quantitySold TEXT, quantityReturned TEXT, price TEXT, totalDiscount TEXT, "
+                       "totalSoldValue TEXT)"),
+        QStringLiteral("CREATE UNIQUE INDEX report_details_by_id ON report_details (collection, id)"),
+        QStringLiteral("CREATE INDEX report_details_by_period ON report_details (collection, store, createdOn, id)"),
+    };
     // Made once, by the first connection to find them missing, and filled from the records already kept.
     reportRun(connection, QStringLiteral("BEGIN IMMEDIATE"));
     try {
@@ -329,10 +354,32 @@ void installReportTables(const QString &connection)
                                         "'report_rows_remove'")) ||
             !exists.next())
             throw StoreError("The sandbox's report tables could not be looked for");
-        if (exists.value(0).toLongLong() == 0) {
-            for (const QString &statement : schema)
+        const bool made = exists.value(0).toLongLong() > 0;
+        QSqlQuery detailsExist(QSqlDatabase::database(connection, false));
+        if (!detailsExist.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                              "'report_details'")) ||
+            !detailsExist.next())
+            throw StoreError("The sandbox's report tables could not be looked for");
+        const bool detailsMade = detailsExist.value(0).toLongLong() > 0;
+        if (!made || !detailsMade) {
+            if (!made) {
+                for (const QString &statement : schema)
+                    reportRun(connection, statement);
+            }
+            for (const QString &statement : details)
                 reportRun(connection, statement);
-            fillReportRows(connection);
+            if (made) {
+                // The triggers of before keep every table but this one: made again, with it.
+                for (const char *trigger : {"report_rows_put", "report_rows_change", "report_rows_remove"})
+                    reportRun(connection, QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+                reportRun(connection, QString(reportDetailsFill())
+                                          .replace(QLatin1String("{c}"), QLatin1String("k.collection"))
+                                          .replace(QLatin1String("{i}"), QLatin1String("k.id"))
+                                          .replace(QLatin1String("{b}"), QLatin1String("k.body"))
+                                          .replace(QLatin1String("{f}"), QLatin1String("FROM records AS k")));
+            } else {
+                fillReportRows(connection);
+            }
             reportRun(connection, reportTrigger("report_rows_put", "INSERT", "new"));
             reportRun(connection, reportTrigger("report_rows_change", "UPDATE", "old"));
             reportRun(connection, reportTrigger("report_rows_remove", "DELETE", "old"));
@@ -717,17 +764,12 @@ void reportLabelTexts(SandboxStore &store, const QString &collection, const QStr
 void reportSaleDetailTexts(SandboxStore &store, const QString &storeId, qint64 from, qint64 to,
                            const std::function<void(const QByteArray *texts)> &row)
 {
-    QStringList picked;
-    for (const char *key : kSaleDetailKeys)
-        picked.append(QStringLiteral("body -> '$.%1'").arg(QLatin1String(key)));
-    // The records' own period index, as SandboxStore::fieldsOfStorePeriod reads it.
-    QSqlQuery query = reportQuery(store,
-                                  QStringLiteral("SELECT %1 FROM records WHERE collection = 'Sale' AND "
-                                                 "json_extract(body, '$.store') = ? AND json_extract(body, "
-                                                 "'$.createdOn') BETWEEN ? AND ? ORDER BY json_extract(body, "
-                                                 "'$.createdOn'), id")
-                                      .arg(picked.join(QStringLiteral(", "))),
-                                  {storeId, from, to});
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral("SELECT deleted, createdOnText, invoice, name, serialNumberSold, condition, batchId, "
+                       "quantitySold, quantityReturned, price, totalDiscount, totalSoldValue FROM report_details "
+                       "WHERE collection = 'Sale' AND store = ? AND createdOn BETWEEN ? AND ? ORDER BY createdOn, id"),
+        {storeId, from, to});
     reportTextRows(query, kSaleDetailKeyCount, row);
 }
 
