@@ -905,9 +905,11 @@ Reply productTrends(Call &call)
                 line.contains("quantityReturned") ? amountAt(line, "quantityReturned") : amountAt(line, "quantitySold");
     }
     QList<ProductTrendsModel> list;
+    // The products read in one go: a big store's month names thousands.
+    const QHash<QString, Json> products = reportRecordsById(call.store, QStringLiteral("Product"), trends.keys());
     for (auto it = trends.cbegin(); it != trends.cend(); ++it) {
-        const std::optional<Json> product = call.store.get(QStringLiteral("Product"), it.key());
-        if (!product)
+        const auto product = products.constFind(it.key());
+        if (product == products.constEnd())
             continue;
         ProductTrendsModel trend;
         trend.id = it.key();

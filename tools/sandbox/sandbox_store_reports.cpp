@@ -788,6 +788,21 @@ QHash<QString, QByteArray> reportInvoiceNumbers(SandboxStore &store, const QStri
     return numbers;
 }
 
+QHash<QString, Json> reportRecordsById(SandboxStore &store, const QString &collection, const QStringList &ids)
+{
+    Json list = Json::array();
+    for (const QString &id : ids)
+        list.push_back(id.toStdString());
+    QSqlQuery query = reportQuery(store,
+                                  QStringLiteral("SELECT id, body FROM records WHERE collection = ? AND id IN (SELECT "
+                                                 "value FROM json_each(?))"),
+                                  {collection, QString::fromStdString(list.dump())});
+    QHash<QString, Json> records;
+    while (query.next())
+        records.insert(query.value(0).toString(), Json::parse(query.value(1).toString().toStdString()));
+    return records;
+}
+
 qint64 reportCountOfStore(SandboxStore &store, const QString &collection, const QString &storeId)
 {
     QSqlQuery query =

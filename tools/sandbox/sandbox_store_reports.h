@@ -198,6 +198,10 @@ void reportSaleDetailTexts(SandboxStore &store, const QString &storeId, qint64 f
 // text for one without a number).
 QHash<QString, QByteArray> reportInvoiceNumbers(SandboxStore &store, const QString &storeId, qint64 from, qint64 to);
 
+// The records of `collection` with the ids given (whatever they hold, as SandboxStore::get reads each), by id, read
+// in one statement rather than one call each.
+QHash<QString, pos::Json> reportRecordsById(SandboxStore &store, const QString &collection, const QStringList &ids);
+
 // How many live records of `collection` belong to `storeId` (as SandboxStore::countOfStore counts them), for the
 // collections a dashboard counts: "Category", "Product", "Staff", "Supplier", "Customer".
 qint64 reportCountOfStore(SandboxStore &store, const QString &collection, const QString &storeId);
