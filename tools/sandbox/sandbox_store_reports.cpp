@@ -361,23 +361,26 @@ void installReportTables(const QString &connection)
             !detailsExist.next())
             throw StoreError("The sandbox's report tables could not be looked for");
         const bool detailsMade = detailsExist.value(0).toLongLong() > 0;
-        if (!made || !detailsMade) {
-            if (!made) {
-                for (const QString &statement : schema)
-                    reportRun(connection, statement);
-            }
+        if (!made) {
+            for (const QString &statement : schema)
+                reportRun(connection, statement);
+        }
+        if (!detailsMade) {
             for (const QString &statement : details)
                 reportRun(connection, statement);
+        }
+        if (!made || !detailsMade) {
+            // The triggers of before (if any) keep every table but the one just made: made again, with it.
+            for (const char *trigger : {"report_rows_put", "report_rows_change", "report_rows_remove"})
+                reportRun(connection, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
             if (made) {
-                // The triggers of before keep every table but this one: made again, with it.
-                for (const char *trigger : {"report_rows_put", "report_rows_change", "report_rows_remove"})
-                    reportRun(connection, QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
                 reportRun(connection, QString(reportDetailsFill())
                                           .replace(QLatin1String("{c}"), QLatin1String("k.collection"))
                                           .replace(QLatin1String("{i}"), QLatin1String("k.id"))
                                           .replace(QLatin1String("{b}"), QLatin1String("k.body"))
                                           .replace(QLatin1String("{f}"), QLatin1String("FROM records AS k")));
             } else {
+                reportRun(connection, QStringLiteral("DELETE FROM report_details"));
                 fillReportRows(connection);
             }
             reportRun(connection, reportTrigger("report_rows_put", "INSERT", "new"));
@@ -735,14 +738,18 @@ QList<Json> reportLabels(SandboxStore &store, const QString &collection, const Q
 
 namespace {
 
-// Each row's columns as JSON text, a null text for an SQL NULL.
+// Each row's columns as JSON text, a null text for an SQL NULL. The statements read them as blobs: their bytes as
+// kept, with no conversion (and allocation, under the database library's one lock) of each value to UTF-16, which
+// many rows read at once by several workers would wait on.
 void reportTextRows(QSqlQuery &query, int columns, const std::function<void(const QByteArray *texts)> &row)
 {
     QByteArray texts[kSaleDetailKeyCount];
     while (query.next()) {
         for (int i = 0; i < columns; ++i) {
             const QVariant value = query.value(i);
-            texts[i] = value.isNull() ? QByteArray() : value.toString().toUtf8();
+            texts[i] = value.isNull()                            ? QByteArray()
+                       : value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                 : value.toString().toUtf8();
         }
         row(texts);
     }
@@ -753,11 +760,13 @@ void reportTextRows(QSqlQuery &query, int columns, const std::function<void(cons
 void reportLabelTexts(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from, qint64 to,
                       const std::function<void(const QByteArray *texts)> &row)
 {
-    QSqlQuery query = reportQuery(store,
-                                  QStringLiteral("SELECT name, type, number, batchId, totalPrice, remainingStock FROM "
-                                                 "report_labels WHERE collection = ? AND store = ? AND createdOn "
-                                                 "BETWEEN ? AND ? ORDER BY createdOn, id"),
-                                  {collection, storeId, from, to});
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral("SELECT CAST(name AS BLOB), CAST(type AS BLOB), CAST(number AS BLOB), CAST(batchId AS BLOB), "
+                       "CAST(totalPrice AS BLOB), CAST(remainingStock AS BLOB) FROM "
+                       "report_labels WHERE collection = ? AND store = ? AND createdOn "
+                       "BETWEEN ? AND ? ORDER BY createdOn, id"),
+        {collection, storeId, from, to});
     reportTextRows(query, 6, row);
 }
 
@@ -766,24 +775,27 @@ void reportSaleDetailTexts(SandboxStore &store, const QString &storeId, qint64 f
 {
     QSqlQuery query = reportQuery(
         store,
-        QStringLiteral("SELECT deleted, createdOnText, invoice, name, serialNumberSold, condition, batchId, "
-                       "quantitySold, quantityReturned, price, totalDiscount, totalSoldValue FROM report_details "
-                       "WHERE collection = 'Sale' AND store = ? AND createdOn BETWEEN ? AND ? ORDER BY createdOn, id"),
+        QStringLiteral(
+            "SELECT CAST(deleted AS BLOB), CAST(createdOnText AS BLOB), CAST(invoice AS BLOB), "
+            "CAST(name AS BLOB), CAST(serialNumberSold AS BLOB), CAST(condition AS BLOB), "
+            "CAST(batchId AS BLOB), CAST(quantitySold AS BLOB), CAST(quantityReturned AS BLOB), "
+            "CAST(price AS BLOB), CAST(totalDiscount AS BLOB), CAST(totalSoldValue AS BLOB) FROM report_details "
+            "WHERE collection = 'Sale' AND store = ? AND createdOn BETWEEN ? AND ? ORDER BY createdOn, id"),
         {storeId, from, to});
     reportTextRows(query, kSaleDetailKeyCount, row);
 }
 
 QHash<QString, QByteArray> reportInvoiceNumbers(SandboxStore &store, const QString &storeId, qint64 from, qint64 to)
 {
-    QSqlQuery query =
-        reportQuery(store,
-                    QStringLiteral("SELECT id, number FROM report_labels WHERE collection = 'Invoice' AND "
-                                   "store = ? AND createdOn BETWEEN ? AND ?"),
-                    {storeId, from, to});
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral("SELECT id, CAST(number AS BLOB) FROM report_labels WHERE collection = 'Invoice' AND "
+                       "store = ? AND createdOn BETWEEN ? AND ?"),
+        {storeId, from, to});
     QHash<QString, QByteArray> numbers;
     while (query.next()) {
         const QVariant number = query.value(1);
-        numbers.insert(query.value(0).toString(), number.isNull() ? QByteArray() : number.toString().toUtf8());
+        numbers.insert(query.value(0).toString(), number.isNull() ? QByteArray() : number.toByteArray());
     }
     return numbers;
 }
