@@ -805,13 +805,17 @@ QHash<QString, Json> reportRecordsById(SandboxStore &store, const QString &colle
     Json list = Json::array();
     for (const QString &id : ids)
         list.push_back(id.toStdString());
-    QSqlQuery query = reportQuery(store,
-                                  QStringLiteral("SELECT id, body FROM records WHERE collection = ? AND id IN (SELECT "
-                                                 "value FROM json_each(?))"),
-                                  {collection, QString::fromStdString(list.dump())});
+    QSqlQuery query =
+        reportQuery(store,
+                    QStringLiteral("SELECT id, CAST(body AS BLOB) FROM records WHERE collection = ? AND id "
+                                   "IN (SELECT value FROM json_each(?))"),
+                    {collection, QString::fromStdString(list.dump())});
     QHash<QString, Json> records;
-    while (query.next())
-        records.insert(query.value(0).toString(), Json::parse(query.value(1).toString().toStdString()));
+    while (query.next()) {
+        // Read as a blob: the text's bytes as kept (see reportTextRows).
+        const QByteArray body = query.value(1).toByteArray();
+        records.insert(query.value(0).toString(), Json::parse(std::string_view(body.constData(), body.size())));
+    }
     return records;
 }
 
