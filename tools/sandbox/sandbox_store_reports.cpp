@@ -521,9 +521,9 @@ QList<TypeTotals> reportTypeTotalsOf(SandboxStore &store, const ReportScope &sco
 
 QList<GroupQuantity> reportLineGroups(SandboxStore &store, const ReportScope &scope,
                                       const std::optional<ReportSubject> &subject, const char *groupBy,
-                                      bool quantityOrOne, bool soldOnly)
+                                      bool quantityOrOne, bool soldOnly, int limit)
 {
-    const ReportWhere where = reportWhere(scope, subject, soldOnly);
+    ReportWhere where = reportWhere(scope, subject, soldOnly);
     const bool byCategory = qstrcmp(groupBy, "category") == 0;
     const QString row = byCategory ? QStringLiteral("c") : QStringLiteral("r");
     // A line counts once for each time it names a category.
@@ -546,10 +546,13 @@ QList<GroupQuantity> reportLineGroups(SandboxStore &store, const ReportScope &sc
                          : !subject && qstrcmp(groupBy, "product") == 0
                              ? QStringLiteral("report_rows AS r INDEXED BY report_rows_by_product")
                              : where.from;
-    QSqlQuery query = reportQuery(store,
-                                  QStringLiteral("SELECT %1, total(%2) FROM %3 WHERE %4 GROUP BY 1 ORDER BY 2 DESC, 1")
-                                      .arg(key, quantity, from, where.sql),
-                                  where.values);
+    // Every group's key is its own, so the first ones of the order are the same however many are asked for.
+    where.values << limit;
+    QSqlQuery query =
+        reportQuery(store,
+                    QStringLiteral("SELECT %1, total(%2) FROM %3 WHERE %4 GROUP BY 1 ORDER BY 2 DESC, 1 LIMIT ?")
+                        .arg(key, quantity, from, where.sql),
+                    where.values);
     QList<GroupQuantity> groups;
     while (query.next())
         groups.append(GroupQuantity{query.value(0).toString(), query.value(1).toDouble()});

@@ -88,9 +88,10 @@ struct GroupQuantity
     QString key;
     double quantity = 0;
 };
+// With a `limit`, only that many of the first groups.
 QList<GroupQuantity> reportLineGroups(SandboxStore &store, const ReportScope &scope,
                                       const std::optional<ReportSubject> &subject, const char *groupBy,
-                                      bool quantityOrOne, bool soldOnly);
+                                      bool quantityOrOne, bool soldOnly, int limit = -1);
 
 // The store's sold lines of the period by category: units sold, units returned and the net sales (a line's value
 // less its returned share), most sold first, ties by the category's id.
