@@ -1,6 +1,7 @@
 #include "platform/speech_recognizer.h"
 
 #include "platform/on_demand_library.h"
+#include "platform/speech_model.h"
 #include "pos/pocketsphinx_soname.h"
 
 #include <QAudioDevice>
@@ -165,7 +166,7 @@ std::shared_ptr<Decoder> loadDecoder(const QString &modelDir)
         return nullptr;
     auto decoder = std::make_shared<Decoder>(*api);
     decoder->config = api->cmd_ln_init(nullptr, api->ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+                                       "-dict", dict.constData(), "-logfn", speechLogDiscard(), nullptr);
     if (!decoder->config)
         return nullptr;
     decoder->ps = api->ps_init(decoder->config);
@@ -179,7 +180,7 @@ class OfflineRecognizer : public QObject, public SpeechRecognizer
 public:
     OfflineRecognizer(std::function<std::unique_ptr<SpeechAudioSource>()> audio, QString modelDir)
         : m_audioFactory(std::move(audio))
-        , m_modelDir(modelDir.isEmpty() ? QStringLiteral("/usr/share/pocketsphinx/model/en-us") : modelDir)
+        , m_modelDir(modelDir.isEmpty() ? defaultSpeechModelFolder() : modelDir)
     {
         m_pool.setMaxThreadCount(1);
         m_listenTimer.setSingleShot(true);

@@ -214,18 +214,6 @@ void App::resizeEvent(QResizeEvent *event)
         build();
 }
 
-QList<RouteEntry> appRouteScreens(App &app)
-{
-    if (!app.m_tableRoutes) {
-        app.m_tableContext = app.m_context;
-        app.m_tableContext.pages = &app.m_tablePages;
-        AppRouter table({}, {});
-        addAppRoutes(table, app.m_tableContext);
-        app.m_tableRoutes = table.allRoutes();
-    }
-    return *app.m_tableRoutes;
-}
-
 App *showRoot(QMainWindow *window, AppServices services)
 {
     if (auto *root = qobject_cast<App *>(window->centralWidget())) {

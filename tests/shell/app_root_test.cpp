@@ -12,6 +12,7 @@
 #include "shell/custom_scroll_behavior.h"
 #include "shell/shell_fixture.h"
 #include "shell/supported_locales.h"
+#include "support/app_route_table.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -81,8 +82,9 @@ TEST_F(ShellRoot, EachResizeWritesTheWindowMetricsAndKeepsTheRouter)
 TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
 {
     App *root = showRoot(window.get(), services());
+    const test::AppRouteTable table(*root);
     QStringList registered;
-    for (const RouteEntry &route : appRouteScreens(*root))
+    for (const RouteEntry &route : table.routes())
         registered.append(route.pattern);
     // Every page has its screen now; the terminal's pages and its shell register themselves (their pages of later
     // screens are checked with the terminal's routes).
@@ -110,8 +112,9 @@ TEST_F(ShellRoot, ThePausedCartRoutesWaitForTheTerminalsStore)
 {
     App *root = showRoot(window.get(), services());
     ASSERT_FALSE(root->session().store().has_value());
+    const test::AppRouteTable table(*root);
     QStringList registered;
-    for (const RouteEntry &route : appRouteScreens(*root)) {
+    for (const RouteEntry &route : table.routes()) {
         registered.append(route.pattern);
         if (!route.pattern.endsWith(QStringLiteral("/cart/resume")))
             continue;

@@ -641,7 +641,7 @@ Reply postSalesReturn(Call &call)
     document.totalVat = money(returns - returnsBeforeTax);
     document.totalCostPrice = money(returnsCost);
     document.paymentMethods = payments.map;
-    for (FeeOrDiscountModel entry : cart.feeOrDiscount)
+    for (const FeeOrDiscountModel &entry : cart.feeOrDiscount)
         document.feeOrDiscount.append(entry);
     if (!exchanges.isEmpty())
         document.metaData = Json{{"totalReturns", money(returns)},

@@ -106,7 +106,7 @@ QPushButton *makeTextButton(const QString &name, QWidget *parent)
 QColor fadedPrimary()
 {
     const QColor primary = getPrimaryColor();
-    const auto over = [](int channel) { return int(channel * 0.7 + 255 * 0.3 + 0.5); };
+    const auto over = [](int channel) { return qRound(channel * 0.7 + 255 * 0.3); };
     return QColor(over(primary.red()), over(primary.green()), over(primary.blue()));
 }
 

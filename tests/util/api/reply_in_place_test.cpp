@@ -281,7 +281,7 @@ TEST(ApiReplyInPlace, ABodyReadsAsThroughTheTreeHoweverItsBytesAreHeld)
     };
     const auto withSpaceBefore = [](const std::string &text) {
         QByteArray body = QByteArray::fromStdString(std::string(2 * kJsonTextRoom, ' ') + text);
-        body.remove(0, qsizetype(2 * kJsonTextRoom));
+        body.remove(0, 2 * qsizetype(kJsonTextRoom));
         return body;
     };
     for (const std::string &text : texts) {
