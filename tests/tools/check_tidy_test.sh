@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The clang-tidy check on small files, in a throw-away copy of the tree's layout (the check takes the folder above
 # its own as the project): a file whose only errors are those clang 14 gives on valid C++20 passes, even past
-# clang's 20-error limit; the same errors followed by a real fault (in a template, which clang instantiates only when it
-# goes on past that limit) fail, naming the fault's file, line and check.
+# clang's 20-error limit, and so does a compiler warning in a unit compiled with -Werror (as CI's build is); the
+# same errors followed by a real fault (in a template, which clang instantiates only when it goes on past that
+# limit) fail, naming the fault's file, line and check.
 set -u
 checker=$1
 config=$2
@@ -18,7 +19,7 @@ cp "$checker" "$root/tools/check-tidy"
 cp "$config" "$root/.clang-tidy"
 cp "$files"/*.cpp "$root/app/"
 printf '[%s,\n%s]\n' \
-  "{\"directory\": \"$root/build\", \"file\": \"$root/app/gaps_only.cpp\", \"command\": \"c++ -std=c++20 -c $root/app/gaps_only.cpp\"}" \
+  "{\"directory\": \"$root/build\", \"file\": \"$root/app/gaps_only.cpp\", \"command\": \"c++ -std=c++20 -Wall -Werror -c $root/app/gaps_only.cpp\"}" \
   "{\"directory\": \"$root/build\", \"file\": \"$root/app/gaps_then_fault.cpp\", \"command\": \"c++ -std=c++20 -c $root/app/gaps_then_fault.cpp\"}" \
   >"$root/build/compile_commands.json"
 cd "$root" || exit 1

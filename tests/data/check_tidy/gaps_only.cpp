@@ -3,6 +3,13 @@
 #include <cstring>
 #include <utility>
 
+// A compiler warning, not a finding, though the unit is compiled with -Werror.
+int withUnused()
+{
+    int unused = 0;
+    return 1;
+}
+
 int pair0()
 {
     auto [a, b] = std::pair<int, int>(1, 0);
