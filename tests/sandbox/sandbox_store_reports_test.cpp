@@ -98,6 +98,20 @@ protected:
         return seen;
     }
 
+    // What the detailed download reads of store s-1's sold lines: "moment invoice quantity deleted" of each, in its
+    // order, as the JSON text kept ("-" where a line holds nothing).
+    QStringList details()
+    {
+        QStringList seen;
+        sandbox::reportSaleDetailTexts(*store, QStringLiteral("s-1"), 0, kAll, [&](const QByteArray *texts) {
+            QStringList values;
+            for (const int key : {1, 2, 7, 0})
+                values.append(texts[key].isNull() ? QStringLiteral("-") : QString::fromUtf8(texts[key]));
+            seen.append(values.join(QLatin1Char(' ')));
+        });
+        return seen;
+    }
+
     QTemporaryDir dir;
     QString file;
     std::unique_ptr<sandbox::SandboxStore> store;
@@ -179,6 +193,39 @@ TEST_F(SandboxReportRowsTest, ABulkOfRecordsIsCountedWhenItEndsAndWritesAfterItA
         store->put(QStringLiteral("Product"), QStringLiteral("p-5"), Json{{"_id", "p-5"}, {"store", "s-1"}});
     });
     EXPECT_TRUE(figures().contains(QStringLiteral("products 2")));
+}
+
+TEST_F(SandboxReportRowsTest, TheDetailedLinesFollowEveryWriteAndAreMadeForADatabaseKeptBefore)
+{
+    EXPECT_EQ(details(), QStringList({"1000 \"inv-1\" 2 -", "1001 \"inv-1\" - -"}));
+
+    // A line changed, one gone and a deleted one of another invoice kept (as the download's own reading sifts it);
+    // a line of another store is none of these.
+    store->transaction([&] {
+        Json changed = *store->get(QStringLiteral("Sale"), QStringLiteral("l-2"));
+        changed["quantitySold"] = 4.5;
+        store->put(QStringLiteral("Sale"), QStringLiteral("l-2"), changed);
+        store->remove(QStringLiteral("Sale"), QStringLiteral("l-1"));
+        store->put(QStringLiteral("Sale"), QStringLiteral("l-3"),
+                   Json{{"_id", "l-3"}, {"store", "s-1"}, {"createdOn", 999}, {"invoice", "inv-9"}, {"deleted", true}});
+        store->put(QStringLiteral("Sale"), QStringLiteral("l-4"),
+                   Json{{"_id", "l-4"}, {"store", "s-2"}, {"createdOn", 999}, {"invoice", "inv-9"}});
+    });
+    const QStringList after = {"999 \"inv-9\" - true", "1001 \"inv-1\" 4.5 -"};
+    EXPECT_EQ(details(), after);
+
+    // A database made before the table was kept: made and filled at its next opening, and kept from then on.
+    {
+        QSqlQuery drop(QSqlDatabase::database(store->connectionName(), false));
+        ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE report_details")));
+    }
+    store.reset();
+    store = std::make_unique<sandbox::SandboxStore>(file);
+    EXPECT_EQ(details(), after);
+    store->transaction([&] { store->remove(QStringLiteral("Sale"), QStringLiteral("l-3")); });
+    EXPECT_EQ(details(), QStringList({"1001 \"inv-1\" 4.5 -"}));
+    EXPECT_EQ(figures(), QStringList({"Sales 1 10.5 1", "c-1 4.5", "Cash 1 8.5", "products 1"}))
+        << "the other tables kept as well";
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace pos::sandbox {
@@ -233,12 +234,33 @@ Json mostOf(SandboxStore &store, const QList<GroupQuantity> &groups, const QStri
     return list;
 }
 
-// The subject's lines of `collection` (sold ones only of sales) grouped by `groupBy`, most first.
+// The subject's lines of `collection` (sold ones only of sales) grouped by `groupBy`, most first (at most `limit`).
 QList<GroupQuantity> groupsOf(SandboxStore &store, const SubjectScope &scope, const char *collection,
-                              const char *groupBy, bool quantityOrOne = true)
+                              const char *groupBy, bool quantityOrOne = true, int limit = -1)
 {
     return reportLineGroups(store, subjectLines(scope, collection), scope.subject, groupBy, quantityOrOne,
-                            qstrcmp(collection, "Sale") == 0);
+                            qstrcmp(collection, "Sale") == 0, limit);
+}
+
+// mostOf the groups `first(limit)` gives, read from the first few (a big store's month has thousands of products)
+// and from all of them only when too few of those name a record.
+Json mostOfFirst(SandboxStore &store, const std::function<QList<GroupQuantity>(int limit)> &first,
+                 const QString &collection, const char *as)
+{
+    constexpr int kFew = 64;
+    const QList<GroupQuantity> few = first(kFew);
+    Json list = mostOf(store, few, collection, as);
+    if (list.size() < 10 && few.size() == kFew)
+        list = mostOf(store, first(-1), collection, as);
+    return list;
+}
+
+// mostOf the subject's lines grouped by `groupBy`.
+Json mostOfGroups(SandboxStore &store, const SubjectScope &scope, const char *collection, const char *groupBy,
+                  const QString &records, const char *as)
+{
+    return mostOfFirst(
+        store, [&](int limit) { return groupsOf(store, scope, collection, groupBy, true, limit); }, records, as);
 }
 
 // The ten newest of the subject's lines, whole.
@@ -256,41 +278,38 @@ Json recent(SandboxStore &store, const SubjectScope &scope, const char *collecti
 Reply salesByStaff(Call &call, Subject subject)
 {
     const SubjectScope scope = subjectScopeOf(call, subject);
-    return Reply::result(Json{{"recentSales", recent(call.store, scope, "Sale")},
-                              {"mostSoldStaffs", mostOf(call.store, groupsOf(call.store, scope, "Sale", "staff"),
-                                                        QStringLiteral("Staff"), "staff")}});
+    return Reply::result(
+        Json{{"recentSales", recent(call.store, scope, "Sale")},
+             {"mostSoldStaffs", mostOfGroups(call.store, scope, "Sale", "staff", QStringLiteral("Staff"), "staff")}});
 }
 
 Reply salesByProduct(Call &call, Subject subject)
 {
     const SubjectScope scope = subjectScopeOf(call, subject);
     return Reply::result(Json{{"recentSales", recent(call.store, scope, "Sale")},
-                              {"mostSoldProducts", mostOf(call.store, groupsOf(call.store, scope, "Sale", "product"),
-                                                          QStringLiteral("Product"), "product")}});
+                              {"mostSoldProducts", mostOfGroups(call.store, scope, "Sale", "product",
+                                                                QStringLiteral("Product"), "product")}});
 }
 
 Reply purchases(Call &call, Subject subject)
 {
     const SubjectScope scope = subjectScopeOf(call, subject);
-    return Reply::result(
-        Json{{"recentPurchases", recent(call.store, scope, "Purchase")},
-             {"mostPurchasedProducts", mostOf(call.store, groupsOf(call.store, scope, "Purchase", "product"),
-                                              QStringLiteral("Product"), "product")}});
+    return Reply::result(Json{{"recentPurchases", recent(call.store, scope, "Purchase")},
+                              {"mostPurchasedProducts", mostOfGroups(call.store, scope, "Purchase", "product",
+                                                                     QStringLiteral("Product"), "product")}});
 }
 
 Reply categories(Call &call, Subject subject)
 {
     const SubjectScope scope = subjectScopeOf(call, subject);
     const char *lines = subject == Subject::supplier ? "Purchase" : "Sale";
-    return Reply::result(
-        mostOf(call.store, groupsOf(call.store, scope, lines, "category"), QStringLiteral("Category"), "category"));
+    return Reply::result(mostOfGroups(call.store, scope, lines, "category", QStringLiteral("Category"), "category"));
 }
 
 Reply products(Call &call, Subject subject)
 {
     const SubjectScope scope = subjectScopeOf(call, subject);
-    return Reply::result(
-        mostOf(call.store, groupsOf(call.store, scope, "Sale", "product"), QStringLiteral("Product"), "product"));
+    return Reply::result(mostOfGroups(call.store, scope, "Sale", "product", QStringLiteral("Product"), "product"));
 }
 
 Reply conditions(Call &call, Subject subject)
@@ -512,9 +531,12 @@ Reply storeInsights(Call &call)
                                                                     : a.id < b.id;
               });
     // Best sellers, as the subject insights rank them.
-    for (const Json &entry :
-         mostOf(call.store, reportLineGroups(call.store, soldLines, std::nullopt, "product", true, false),
-                QStringLiteral("Product"), "product"))
+    for (const Json &entry : mostOfFirst(
+             call.store,
+             [&](int limit) {
+                 return reportLineGroups(call.store, soldLines, std::nullopt, "product", true, false, limit);
+             },
+             QStringLiteral("Product"), "product"))
         insight.mostSoldProducts.append(MostSoldProductsModel::fromJson(entry));
     QHash<QString, TopSellingCategories> byCategory;
     for (const CategorySales &sales : reportCategorySales(call.store, period.storeId, period.from, period.to)) {
@@ -905,9 +927,11 @@ Reply productTrends(Call &call)
                 line.contains("quantityReturned") ? amountAt(line, "quantityReturned") : amountAt(line, "quantitySold");
     }
     QList<ProductTrendsModel> list;
+    // The products read in one go: a big store's month names thousands.
+    const QHash<QString, Json> products = reportRecordsById(call.store, QStringLiteral("Product"), trends.keys());
     for (auto it = trends.cbegin(); it != trends.cend(); ++it) {
-        const std::optional<Json> product = call.store.get(QStringLiteral("Product"), it.key());
-        if (!product)
+        const auto product = products.constFind(it.key());
+        if (product == products.constEnd())
             continue;
         ProductTrendsModel trend;
         trend.id = it.key();

@@ -14,7 +14,10 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace pos::sandbox {
 
@@ -523,25 +526,183 @@ Reply noCredential()
     return Reply::failure(403, QStringLiteral("This link has no valid credential"));
 }
 
-// A table as a browser shows it; `header` names the columns (none when empty).
+// A table as a browser shows it, written straight into its UTF-8 bytes: a report download's tens of thousands of
+// rows are not made of texts each.
+class HtmlTableWriter
+{
+public:
+    // `header` names the columns (none when empty).
+    HtmlTableWriter(const QString &title, const QStringList &header)
+    {
+        m_html.reserve(1 << 16);
+        const QByteArray escaped = title.toHtmlEscaped().toUtf8();
+        m_html += "<!doctype html><html><head><meta charset=\"utf-8\"><title>";
+        m_html += escaped;
+        m_html += "</title></head><body><h1>";
+        m_html += escaped;
+        m_html += "</h1><table>";
+        if (!header.isEmpty()) {
+            m_html += "<tr>";
+            for (const QString &name : header)
+                utf8Cell(name.toUtf8(), "th");
+            m_html += "</tr>";
+        }
+    }
+
+    void beginRow() { m_html += "<tr>"; }
+    void endRow() { m_html += "</tr>"; }
+    // A cell of UTF-8 text, escaped as QString::toHtmlEscaped escapes it.
+    void utf8Cell(QByteArrayView utf8, const char *tag = "td")
+    {
+        m_html += '<';
+        m_html += tag;
+        m_html += '>';
+        // The runs between the characters escaped are copied whole.
+        const char *run = utf8.data();
+        const char *const end = run + utf8.size();
+        for (const char *at = run; at != end; ++at) {
+            const char c = *at;
+            if (c != '<' && c != '>' && c != '&' && c != '"')
+                continue;
+            m_html.append(run, at - run);
+            m_html += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : "&quot;";
+            run = at + 1;
+        }
+        m_html.append(run, end - run);
+        m_html += "</";
+        m_html += tag;
+        m_html += '>';
+    }
+    void cell(const QString &text) { utf8Cell(text.toUtf8()); }
+
+    Reply finish()
+    {
+        m_html += "</table></body></html>";
+        return Reply{200, std::move(m_html), "text/html; charset=utf-8"};
+    }
+
+private:
+    QByteArray m_html;
+};
+
 Reply htmlTable(const QString &title, const QStringList &header, const QList<QStringList> &rows)
 {
-    const auto cells = [](const QStringList &values, const char *tag) {
-        QString row = QStringLiteral("<tr>");
-        for (const QString &value : values)
-            row += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), value.toHtmlEscaped());
-        return row + QStringLiteral("</tr>");
-    };
-    QString html = QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
-                                  "<h1>%1</h1><table>")
-                       .arg(title.toHtmlEscaped());
-    if (!header.isEmpty())
-        html += cells(header, "th");
-    for (const QStringList &row : rows)
-        html += cells(row, "td");
-    html += QStringLiteral("</table></body></html>");
-    return Reply{200, html.toUtf8(), "text/html; charset=utf-8"};
+    HtmlTableWriter table(title, header);
+    for (const QStringList &row : rows) {
+        table.beginRow();
+        for (const QString &value : row)
+            table.cell(value);
+        table.endRow();
+    }
+    return table.finish();
 }
+
+// A JSON number's text read as the JSON reader reads it: whole when it has no fraction or exponent (and fits), else
+// a double; nothing for any other text.
+struct ReportNumber
+{
+    bool number = false;
+    bool whole = false;
+    qint64 integer = 0;
+    double real = 0;
+};
+
+ReportNumber reportNumberOf(const QByteArray &json)
+{
+    ReportNumber read;
+    if (json.isEmpty() || !(json.front() == '-' || (json.front() >= '0' && json.front() <= '9')))
+        return read;
+    bool plain = true;
+    bool fraction = false;
+    for (const char c : json) {
+        if (c == '.' || c == 'e' || c == 'E')
+            fraction = true;
+        else if (!(c == '-' || c == '+' || (c >= '0' && c <= '9')))
+            plain = false;
+    }
+    bool ok = false;
+    if (plain && !fraction && json.size() <= 18) {
+        read.integer = json.toLongLong(&ok);
+        read.number = read.whole = ok;
+    } else if (plain && fraction) {
+        read.real = json.toDouble(&ok);
+        read.number = ok && std::isfinite(read.real);
+    }
+    if (!read.number) {
+        // Anything unusual (a huge whole number, a malformed text) as the JSON reader itself reads it.
+        const Json value = Json::parse(json.toStdString(), nullptr, false);
+        if (value.is_number_integer()) {
+            read.number = read.whole = true;
+            read.integer = value.get<qint64>();
+        } else if (value.is_number()) {
+            read.number = true;
+            read.real = value.get<double>();
+        }
+    }
+    return read;
+}
+
+// The text a stored JSON value reads as in a report, as fieldText reads it of a record (nothing for a null text:
+// the record does not hold it). Plain texts and numbers, nearly all of them, are read without a parse.
+QByteArray reportCellText(const QByteArray &json)
+{
+    if (json.isEmpty())
+        return {};
+    if (json.front() == '"' && json.size() >= 2 && !json.contains('\\'))
+        return json.mid(1, json.size() - 2);
+    if (const ReportNumber read = reportNumberOf(json); read.number)
+        return read.whole ? QByteArray::number(read.integer) : QString::number(read.real).toUtf8();
+    const Json holder{{"v", Json::parse(json.toStdString(), nullptr, false)}};
+    return fieldText(holder, "v").toUtf8();
+}
+
+// A money figure of a report: two decimals for a number, nothing for anything else.
+QByteArray reportFigureText(const QByteArray &json)
+{
+    const ReportNumber read = reportNumberOf(json);
+    if (!read.number)
+        return {};
+    return QString::number(read.whole ? double(read.integer) : read.real, 'f', 2).toUtf8();
+}
+
+// "yyyy-MM-dd HH:mm" of instants in a zone, as QDateTime writes them. The zone's offset is looked up once a quarter
+// hour (the unit every offset and modern change of one comes in) and checked at both its ends.
+class ReportMinuteWriter
+{
+public:
+    explicit ReportMinuteWriter(const QTimeZone &zone)
+        : m_zone(zone)
+    {
+    }
+
+    QByteArray text(qint64 ms)
+    {
+        constexpr qint64 kQuarterMs = 900000;
+        const qint64 quarter = ms >= 0 ? ms / kQuarterMs : -((kQuarterMs - 1 - ms) / kQuarterMs);
+        auto it = m_offsets.find(quarter);
+        if (it == m_offsets.end()) {
+            const qint64 start = quarter * kQuarterMs;
+            const int first = m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC));
+            const int last = m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(start + kQuarterMs - 1, Qt::UTC));
+            it = m_offsets.insert(quarter, first == last && first % 60 == 0 ? std::optional<int>(first) : std::nullopt);
+        }
+        const qint64 local = it->has_value() ? ms + qint64(**it) * 1000 : 0;
+        const qint64 day = local >= 0 ? local / 86400000 : -((86399999 - local) / 86400000);
+        const QDate date = QDate::fromJulianDay(2440588 + day);
+        if (!it->has_value() || date.year() < 1000 || date.year() > 9999) {
+            return QDateTime::fromMSecsSinceEpoch(ms, m_zone).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toUtf8();
+        }
+        const qint64 minutes = (local - day * 86400000) / 60000;
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", date.year(), date.month(), date.day(),
+                      int(minutes / 60), int(minutes % 60));
+        return QByteArray(buffer);
+    }
+
+private:
+    QTimeZone m_zone;
+    QHash<qint64, std::optional<int>> m_offsets;
+};
 
 // A document the browser opens, one value a row.
 QCoro::Task<Reply> browserDocument(Call &call, QString title, QString storeId, QStringList rows)
@@ -619,18 +780,24 @@ QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
         co_return noCredential();
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
-    QList<QStringList> rows;
-    // The store's live records of the period, each with only the values a row lists, kept by the database.
-    for (const Json &record : reportLabels(call.store, collection, storeId, from, to)) {
-        // Read as text whatever the JSON type: an invoice's number is a number, a batch's id may be either.
-        const QString name = fieldText(record, record.contains("name") ? "name" : "type");
-        const QString number = fieldText(record, record.contains("number") ? "number" : "batchId");
-        const QString amount = fieldText(record, record.contains("totalPrice") ? "totalPrice" : "remainingStock");
-        rows.append(QStringList{QStringLiteral("%1 %2 %3")
-                                    .arg(name, number.isEmpty() ? QStringLiteral("0") : number,
-                                         amount.isEmpty() ? QStringLiteral("0") : amount)});
-    }
-    co_return htmlTable(title, {}, rows);
+    // Named before it is awaited: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto write = [title, collection, storeId, from, to](SandboxStore &store) {
+        HtmlTableWriter table(title, {});
+        // The store's live records of the period, each with only the values a row lists, kept by the database:
+        // "name" (else "type"), "number" (else "batchId") and "totalPrice" (else "remainingStock"), read as text
+        // whatever the JSON type (an invoice's number is a number, a batch's id may be either).
+        reportLabelTexts(store, collection, storeId, from, to, [&](const QByteArray *texts) {
+            const QByteArray name = reportCellText(texts[texts[0].isNull() ? 1 : 0]);
+            const QByteArray number = reportCellText(texts[texts[2].isNull() ? 3 : 2]);
+            const QByteArray amount = reportCellText(texts[texts[4].isNull() ? 5 : 4]);
+            table.beginRow();
+            table.utf8Cell(name + ' ' + (number.isEmpty() ? QByteArray("0") : number) + ' ' +
+                           (amount.isEmpty() ? QByteArray("0") : amount));
+            table.endRow();
+        });
+        return table.finish();
+    };
+    co_return co_await call.server.readOnWorker(write);
 }
 
 QCoro::Task<Reply> transactionReport(Call &call)
@@ -647,41 +814,48 @@ QCoro::Task<Reply> detailedReport(Call &call)
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     const QTimeZone zone = zoneOf(call);
-    // The lines and their invoices' numbers cut down by the database: a big store's month is not parsed whole.
-    QHash<QString, QString> numbers;
-    for (const Json &invoice : call.store.fieldsOfStorePeriod(kInvoice, storeId, from, to, {"_id", "number"}))
-        numbers.insert(fieldText(invoice, "_id"), fieldText(invoice, "number"));
-    const auto numberOf = [&](const QString &invoiceId) {
-        auto it = numbers.find(invoiceId);
-        if (it == numbers.end()) {
-            const std::optional<Json> invoice = call.store.get(kInvoice, invoiceId);
-            it = numbers.insert(invoiceId, invoice ? fieldText(*invoice, "number") : QString());
-        }
-        return *it;
+    const auto write = [storeId, from, to, zone](SandboxStore &store) {
+        // The invoices' numbers from the values kept beside them; one of another store or period read whole.
+        const QHash<QString, QByteArray> numbers = reportInvoiceNumbers(store, storeId, from, to);
+        QHash<QString, QByteArray> others;
+        const auto numberOf = [&](const QByteArray &invoiceId) {
+            const QString id = QString::fromUtf8(invoiceId);
+            if (const auto kept = numbers.constFind(id); kept != numbers.constEnd())
+                return reportCellText(*kept);
+            auto it = others.find(id);
+            if (it == others.end()) {
+                const std::optional<Json> invoice = store.get(kInvoice, id);
+                it = others.insert(id, invoice ? fieldText(*invoice, "number").toUtf8() : QByteArray());
+            }
+            return *it;
+        };
+        const QStringList header = {QStringLiteral("Date"),     QStringLiteral("Invoice"),   QStringLiteral("Product"),
+                                    QStringLiteral("IMEI/SN"),  QStringLiteral("Condition"), QStringLiteral("Batch"),
+                                    QStringLiteral("Quantity"), QStringLiteral("Returned"),  QStringLiteral("Price"),
+                                    QStringLiteral("Discount"), QStringLiteral("Total")};
+        HtmlTableWriter table(QStringLiteral("Sales in detail"), header);
+        ReportMinuteWriter minutes(zone);
+        // The lines' values as the database keeps them, in the order of kSaleDetailKeys.
+        reportSaleDetailTexts(store, storeId, from, to, [&](const QByteArray *texts) {
+            if (texts[0] == "true")
+                return;
+            const QByteArray &createdOn = texts[1];
+            bool whole = false;
+            qint64 at = createdOn.toLongLong(&whole);
+            if (!whole)
+                at = Json::parse(createdOn.toStdString()).get<qint64>();
+            table.beginRow();
+            table.utf8Cell(minutes.text(at));
+            table.utf8Cell(numberOf(reportCellText(texts[2])));
+            for (int i = 3; i < 9; ++i)
+                table.utf8Cell(reportCellText(texts[i]));
+            for (int i = 9; i < 12; ++i)
+                table.utf8Cell(reportFigureText(texts[i]));
+            table.endRow();
+        });
+        return table.finish();
     };
-    const auto figure = [](const Json &line, const char *key) {
-        const Json value = line.value(key, Json());
-        return value.is_number() ? QString::number(value.get<double>(), 'f', 2) : QString();
-    };
-    QList<QStringList> rows;
-    for (const Json &line : call.store.fieldsOfStorePeriod(
-             QStringLiteral("Sale"), storeId, from, to,
-             {"deleted", "createdOn", "invoice", "name", "serialNumberSold", "condition", "batchId", "quantitySold",
-              "quantityReturned", "price", "totalDiscount", "totalSoldValue"})) {
-        if (flag(line, "deleted"))
-            continue;
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(line.value("createdOn", qint64(0)), zone);
-        rows.append(QStringList{at.toString(QStringLiteral("yyyy-MM-dd HH:mm")), numberOf(fieldText(line, "invoice")),
-                                fieldText(line, "name"), fieldText(line, "serialNumberSold"),
-                                fieldText(line, "condition"), fieldText(line, "batchId"),
-                                fieldText(line, "quantitySold"), fieldText(line, "quantityReturned"),
-                                figure(line, "price"), figure(line, "totalDiscount"), figure(line, "totalSoldValue")});
-    }
-    const QStringList header = {QStringLiteral("Date"),     QStringLiteral("Invoice"),   QStringLiteral("Product"),
-                                QStringLiteral("IMEI/SN"),  QStringLiteral("Condition"), QStringLiteral("Batch"),
-                                QStringLiteral("Quantity"), QStringLiteral("Returned"),  QStringLiteral("Price"),
-                                QStringLiteral("Discount"), QStringLiteral("Total")};
-    co_return htmlTable(QStringLiteral("Sales in detail"), header, rows);
+    co_return co_await call.server.readOnWorker(write);
 }
 
 QCoro::Task<Reply> inventoryReport(Call &call)
@@ -695,13 +869,18 @@ QCoro::Task<Reply> lostStockReport(Call &call)
     const QString storeId = call.args[0];
     if (!co_await linkMayOpen(call, storeId))
         co_return noCredential();
-    QList<QStringList> rows;
-    for (const Json &batch : lostBatches(call.store, storeId, call.query("query"), call.query("searchField")))
-        rows.append(QStringList{fieldText(batch, "name"), fieldText(batch, "barcode"), fieldText(batch, "lostStock"),
-                                textList(batch, "serialNumberLost").join(QStringLiteral(", "))});
-    const QStringList header = {QStringLiteral("Product"), QStringLiteral("SKU"), QStringLiteral("Lost"),
-                                QStringLiteral("IMEI/SN")};
-    co_return htmlTable(QStringLiteral("Lost stock"), header, rows);
+    const auto write = [storeId, query = call.query("query"),
+                        searchField = call.query("searchField")](SandboxStore &store) {
+        QList<QStringList> rows;
+        for (const Json &batch : lostBatches(store, storeId, query, searchField))
+            rows.append(QStringList{fieldText(batch, "name"), fieldText(batch, "barcode"),
+                                    fieldText(batch, "lostStock"),
+                                    textList(batch, "serialNumberLost").join(QStringLiteral(", "))});
+        const QStringList header = {QStringLiteral("Product"), QStringLiteral("SKU"), QStringLiteral("Lost"),
+                                    QStringLiteral("IMEI/SN")};
+        return htmlTable(QStringLiteral("Lost stock"), header, rows);
+    };
+    co_return co_await call.server.readOnWorker(write);
 }
 
 // The store's transaction log: every money-moving document of the period (invoices, returns, and the ledger

@@ -624,6 +624,31 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
     co_return reply;
 }
 
+QCoro::Task<Reply> SandboxServer::readOnWorker(std::function<Reply(SandboxStore &)> work)
+{
+    struct Read
+    {
+        Reply reply;
+        std::exception_ptr error;
+    };
+    // Named before it is awaited: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    const auto onWorker = [this, work = std::move(work)] {
+        Read read;
+        try {
+            SandboxStore &store = workerStore();
+            store.transaction([&] { read.reply = work(store); }, true);
+        } catch (...) {
+            read.error = std::current_exception();
+        }
+        return read;
+    };
+    QFuture<Read> running = QtConcurrent::run(m_workers.get(), onWorker);
+    Read read = co_await running;
+    if (read.error)
+        std::rethrow_exception(read.error);
+    co_return read.reply;
+}
+
 SandboxStore &SandboxServer::workerStore()
 {
     if (!m_workerStores.hasLocalData())

@@ -26,6 +26,7 @@
 #include "model/json_fwd.h"
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -118,6 +119,11 @@ public:
 
     // The account id of a valid ID token of the sign-in emulator; empty when it is not one.
     QCoro::Task<QString> verifyIdToken(QString idToken);
+
+    // Runs `work` on a worker with the worker's own connection, in one reading transaction, and gives its reply: for
+    // an asynchronous route whose long part only reads, once its waits are over (a report download), so that it
+    // runs beside the other calls rather than on the thread that serves them all. What `work` throws is thrown here.
+    QCoro::Task<Reply> readOnWorker(std::function<Reply(SandboxStore &)> work);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -109,16 +109,31 @@ QString reportMembersFill()
                           "coalesce(json_extract({b}, '$.deleted'), 0) = 0");
 }
 
-const char *const kReportTables[] = {"report_rows", "report_categories", "report_payments", "report_members",
-                                     "report_labels"};
+// What the detailed download lists of a sold line: its values under kSaleDetailKeys as JSON text (absent ones as
+// NULL), with its store and moment as the records' own period index reads them (so that a period picks the same
+// lines, deleted ones too).
+QString reportDetailsFill()
+{
+    QString values;
+    for (const char *key : kSaleDetailKeys)
+        values += QStringLiteral(", {b} -> '$.%1'").arg(QLatin1String(key));
+    return QStringLiteral("INSERT INTO report_details (collection, id, store, createdOn, deleted, createdOnText, "
+                          "invoice, name, serialNumberSold, condition, batchId, quantitySold, quantityReturned, price, "
+                          "totalDiscount, totalSoldValue) SELECT {c}, {i}, json_extract({b}, '$.store'), "
+                          "json_extract({b}, '$.createdOn')") +
+           values + QStringLiteral(" {f} WHERE {c} = 'Sale'");
+}
+
+const char *const kReportTables[] = {"report_rows",    "report_categories", "report_payments",
+                                     "report_members", "report_labels",     "report_details"};
 
 // `one` picks the report row of the record the fill is for (or every one, at the first fill).
 QStringList reportFills(const QString &collection, const QString &id, const QString &body, const QString &from,
                         const QString &one)
 {
     QStringList fills;
-    for (const QString &fill :
-         {reportRowsFill(), reportCategoriesFill(), reportPaymentsFill(), reportMembersFill(), reportLabelsFill()})
+    for (const QString &fill : {reportRowsFill(), reportCategoriesFill(), reportPaymentsFill(), reportMembersFill(),
+                                reportLabelsFill(), reportDetailsFill()})
         fills.append(QString(fill)
                          .replace(QLatin1String("{c}"), collection)
                          .replace(QLatin1String("{i}"), id)
@@ -321,6 +336,16 @@ void installReportTables(const QString &connection)
         QStringLiteral("CREATE TABLE report_state (suspended INTEGER NOT NULL)"),
         QStringLiteral("INSERT INTO report_state (suspended) VALUES (0)"),
     };
+    // Kept beside the others since the detailed download was made fast; a database made before gets it (and
+    // triggers that keep it) at its next opening.
+    const QStringList details = {
+        QStringLiteral("CREATE TABLE report_details (collection TEXT NOT NULL, id TEXT NOT NULL, store, createdOn, "
+                       "deleted TEXT, createdOnText TEXT, invoice TEXT, name TEXT, serialNumberSold TEXT, condition "
+                       "TEXT, batchId TEXT, quantitySold TEXT, quantityReturned TEXT, price TEXT, totalDiscount TEXT, "
+                       "totalSoldValue TEXT)"),
+        QStringLiteral("CREATE UNIQUE INDEX report_details_by_id ON report_details (collection, id)"),
+        QStringLiteral("CREATE INDEX report_details_by_period ON report_details (collection, store, createdOn, id)"),
+    };
     // Made once, by the first connection to find them missing, and filled from the records already kept.
     reportRun(connection, QStringLiteral("BEGIN IMMEDIATE"));
     try {
@@ -329,10 +354,35 @@ void installReportTables(const QString &connection)
                                         "'report_rows_remove'")) ||
             !exists.next())
             throw StoreError("The sandbox's report tables could not be looked for");
-        if (exists.value(0).toLongLong() == 0) {
+        const bool made = exists.value(0).toLongLong() > 0;
+        QSqlQuery detailsExist(QSqlDatabase::database(connection, false));
+        if (!detailsExist.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                              "'report_details'")) ||
+            !detailsExist.next())
+            throw StoreError("The sandbox's report tables could not be looked for");
+        const bool detailsMade = detailsExist.value(0).toLongLong() > 0;
+        if (!made) {
             for (const QString &statement : schema)
                 reportRun(connection, statement);
-            fillReportRows(connection);
+        }
+        if (!detailsMade) {
+            for (const QString &statement : details)
+                reportRun(connection, statement);
+        }
+        if (!made || !detailsMade) {
+            // The triggers of before (if any) keep every table but the one just made: made again, with it.
+            for (const char *trigger : {"report_rows_put", "report_rows_change", "report_rows_remove"})
+                reportRun(connection, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
+            if (made) {
+                reportRun(connection, QString(reportDetailsFill())
+                                          .replace(QLatin1String("{c}"), QLatin1String("k.collection"))
+                                          .replace(QLatin1String("{i}"), QLatin1String("k.id"))
+                                          .replace(QLatin1String("{b}"), QLatin1String("k.body"))
+                                          .replace(QLatin1String("{f}"), QLatin1String("FROM records AS k")));
+            } else {
+                reportRun(connection, QStringLiteral("DELETE FROM report_details"));
+                fillReportRows(connection);
+            }
             reportRun(connection, reportTrigger("report_rows_put", "INSERT", "new"));
             reportRun(connection, reportTrigger("report_rows_change", "UPDATE", "old"));
             reportRun(connection, reportTrigger("report_rows_remove", "DELETE", "old"));
@@ -471,9 +521,9 @@ QList<TypeTotals> reportTypeTotalsOf(SandboxStore &store, const ReportScope &sco
 
 QList<GroupQuantity> reportLineGroups(SandboxStore &store, const ReportScope &scope,
                                       const std::optional<ReportSubject> &subject, const char *groupBy,
-                                      bool quantityOrOne, bool soldOnly)
+                                      bool quantityOrOne, bool soldOnly, int limit)
 {
-    const ReportWhere where = reportWhere(scope, subject, soldOnly);
+    ReportWhere where = reportWhere(scope, subject, soldOnly);
     const bool byCategory = qstrcmp(groupBy, "category") == 0;
     const QString row = byCategory ? QStringLiteral("c") : QStringLiteral("r");
     // A line counts once for each time it names a category.
@@ -496,10 +546,13 @@ QList<GroupQuantity> reportLineGroups(SandboxStore &store, const ReportScope &sc
                          : !subject && qstrcmp(groupBy, "product") == 0
                              ? QStringLiteral("report_rows AS r INDEXED BY report_rows_by_product")
                              : where.from;
-    QSqlQuery query = reportQuery(store,
-                                  QStringLiteral("SELECT %1, total(%2) FROM %3 WHERE %4 GROUP BY 1 ORDER BY 2 DESC, 1")
-                                      .arg(key, quantity, from, where.sql),
-                                  where.values);
+    // Every group's key is its own, so the first ones of the order are the same however many are asked for.
+    where.values << limit;
+    QSqlQuery query =
+        reportQuery(store,
+                    QStringLiteral("SELECT %1, total(%2) FROM %3 WHERE %4 GROUP BY 1 ORDER BY 2 DESC, 1 LIMIT ?")
+                        .arg(key, quantity, from, where.sql),
+                    where.values);
     QList<GroupQuantity> groups;
     while (query.next())
         groups.append(GroupQuantity{query.value(0).toString(), query.value(1).toDouble()});
@@ -682,6 +735,89 @@ QList<Json> reportLabels(SandboxStore &store, const QString &collection, const Q
                 record[keys[i]] = Json::parse(value.toString().toStdString());
         }
         records.append(std::move(record));
+    }
+    return records;
+}
+
+namespace {
+
+// Each row's columns as JSON text, a null text for an SQL NULL. The statements read them as blobs: their bytes as
+// kept, with no conversion (and allocation, under the database library's one lock) of each value to UTF-16, which
+// many rows read at once by several workers would wait on.
+void reportTextRows(QSqlQuery &query, int columns, const std::function<void(const QByteArray *texts)> &row)
+{
+    QByteArray texts[kSaleDetailKeyCount];
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            texts[i] = value.isNull()                            ? QByteArray()
+                       : value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                 : value.toString().toUtf8();
+        }
+        row(texts);
+    }
+}
+
+} // namespace
+
+void reportLabelTexts(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                      const std::function<void(const QByteArray *texts)> &row)
+{
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral("SELECT CAST(name AS BLOB), CAST(type AS BLOB), CAST(number AS BLOB), CAST(batchId AS BLOB), "
+                       "CAST(totalPrice AS BLOB), CAST(remainingStock AS BLOB) FROM "
+                       "report_labels WHERE collection = ? AND store = ? AND createdOn "
+                       "BETWEEN ? AND ? ORDER BY createdOn, id"),
+        {collection, storeId, from, to});
+    reportTextRows(query, 6, row);
+}
+
+void reportSaleDetailTexts(SandboxStore &store, const QString &storeId, qint64 from, qint64 to,
+                           const std::function<void(const QByteArray *texts)> &row)
+{
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral(
+            "SELECT CAST(deleted AS BLOB), CAST(createdOnText AS BLOB), CAST(invoice AS BLOB), "
+            "CAST(name AS BLOB), CAST(serialNumberSold AS BLOB), CAST(condition AS BLOB), "
+            "CAST(batchId AS BLOB), CAST(quantitySold AS BLOB), CAST(quantityReturned AS BLOB), "
+            "CAST(price AS BLOB), CAST(totalDiscount AS BLOB), CAST(totalSoldValue AS BLOB) FROM report_details "
+            "WHERE collection = 'Sale' AND store = ? AND createdOn BETWEEN ? AND ? ORDER BY createdOn, id"),
+        {storeId, from, to});
+    reportTextRows(query, kSaleDetailKeyCount, row);
+}
+
+QHash<QString, QByteArray> reportInvoiceNumbers(SandboxStore &store, const QString &storeId, qint64 from, qint64 to)
+{
+    QSqlQuery query = reportQuery(
+        store,
+        QStringLiteral("SELECT id, CAST(number AS BLOB) FROM report_labels WHERE collection = 'Invoice' AND "
+                       "store = ? AND createdOn BETWEEN ? AND ?"),
+        {storeId, from, to});
+    QHash<QString, QByteArray> numbers;
+    while (query.next()) {
+        const QVariant number = query.value(1);
+        numbers.insert(query.value(0).toString(), number.isNull() ? QByteArray() : number.toByteArray());
+    }
+    return numbers;
+}
+
+QHash<QString, Json> reportRecordsById(SandboxStore &store, const QString &collection, const QStringList &ids)
+{
+    Json list = Json::array();
+    for (const QString &id : ids)
+        list.push_back(id.toStdString());
+    QSqlQuery query =
+        reportQuery(store,
+                    QStringLiteral("SELECT id, CAST(body AS BLOB) FROM records WHERE collection = ? AND id "
+                                   "IN (SELECT value FROM json_each(?))"),
+                    {collection, QString::fromStdString(list.dump())});
+    QHash<QString, Json> records;
+    while (query.next()) {
+        // Read as a blob: the text's bytes as kept (see reportTextRows).
+        const QByteArray body = query.value(1).toByteArray();
+        records.insert(query.value(0).toString(), Json::parse(std::string_view(body.constData(), body.size())));
     }
     return records;
 }

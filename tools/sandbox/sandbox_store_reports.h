@@ -6,12 +6,15 @@
 // the records table keep them in the same transaction as every write, so they can never disagree with the records;
 // a month of a busy store is then summed by the database over an index instead of parsed record by record.
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "model/json_fwd.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -85,9 +88,10 @@ struct GroupQuantity
     QString key;
     double quantity = 0;
 };
+// With a `limit`, only that many of the first groups.
 QList<GroupQuantity> reportLineGroups(SandboxStore &store, const ReportScope &scope,
                                       const std::optional<ReportSubject> &subject, const char *groupBy,
-                                      bool quantityOrOne, bool soldOnly);
+                                      bool quantityOrOne, bool soldOnly, int limit = -1);
 
 // The store's sold lines of the period by category: units sold, units returned and the net sales (a line's value
 // less its returned share), most sold first, ties by the category's id.
@@ -174,6 +178,30 @@ QStringList reportStockedCategories(SandboxStore &store, const QString &storeId)
 // "totalPrice" and "remainingStock", those it holds.
 QList<pos::Json> reportLabels(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from,
                               qint64 to);
+
+// The same records as reportLabels, each handed to `row` as the JSON text of its values under those six keys in that
+// order (a null text for a key it does not hold), for a download that lists a big store's many rows without making
+// a document of each.
+void reportLabelTexts(SandboxStore &store, const QString &collection, const QString &storeId, qint64 from, qint64 to,
+                      const std::function<void(const QByteArray *texts)> &row);
+
+// The store's sold lines created in [from, to] (as SandboxStore::fieldsOfStorePeriod reads them: deleted ones too,
+// oldest first, ties by id), each handed to `row` as the JSON text of its values under kSaleDetailKeys in that order
+// (a null text for a key it does not hold).
+inline constexpr const char *kSaleDetailKeys[] = {"deleted",          "createdOn", "invoice",       "name",
+                                                  "serialNumberSold", "condition", "batchId",       "quantitySold",
+                                                  "quantityReturned", "price",     "totalDiscount", "totalSoldValue"};
+inline constexpr int kSaleDetailKeyCount = 12;
+void reportSaleDetailTexts(SandboxStore &store, const QString &storeId, qint64 from, qint64 to,
+                           const std::function<void(const QByteArray *texts)> &row);
+
+// The JSON text of the "number" of each live invoice of the store created in [from, to], by the invoice's id (a null
+// text for one without a number).
+QHash<QString, QByteArray> reportInvoiceNumbers(SandboxStore &store, const QString &storeId, qint64 from, qint64 to);
+
+// The records of `collection` with the ids given (whatever they hold, as SandboxStore::get reads each), by id, read
+// in one statement rather than one call each.
+QHash<QString, pos::Json> reportRecordsById(SandboxStore &store, const QString &collection, const QStringList &ids);
 
 // How many live records of `collection` belong to `storeId` (as SandboxStore::countOfStore counts them), for the
 // collections a dashboard counts: "Category", "Product", "Staff", "Supplier", "Customer".
