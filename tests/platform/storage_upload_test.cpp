@@ -37,8 +37,7 @@ QString queryValue(const RecordedRequest &request, const QString &key)
     return {};
 }
 
-// Its implicit move is taken by clang 14 to throw through the JSON member.
-struct MultipartBody // NOLINT(bugprone-exception-escape)
+struct MultipartBody // NOLINT(bugprone-exception-escape): clang 14 takes the Json member's move as throwing
 {
     QByteArray metadataType;
     Json metadata;
