@@ -1,5 +1,7 @@
 #include "sandbox_store.h"
 
+#include "sandbox_store_lookups.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +82,10 @@ SandboxStore::SandboxStore(const QString &fileName)
     // loses no committed call (only the computer's losing power could drop the last few).
     // Each worker of the server has a connection of its own: one that finds the database locked by another's
     // write waits for it rather than failing.
-    for (const char *pragma : {"PRAGMA busy_timeout=10000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+    // The file is read through a memory map the workers' connections share (a big store's month is read without
+    // copying each page into every connection's own cache).
+    for (const char *pragma : {"PRAGMA busy_timeout=10000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                               "PRAGMA mmap_size=1073741824"}) {
         QSqlQuery query = prepared(m_connection, QString::fromLatin1(pragma));
         run(query);
     }
@@ -106,6 +111,7 @@ SandboxStore::SandboxStore(const QString &fileName)
         QSqlQuery query = prepared(m_connection, statement);
         run(query);
     }
+    prepareLookupSchema(m_connection);
 }
 
 SandboxStore::~SandboxStore()
@@ -261,9 +267,12 @@ QList<Json> SandboxStore::withBoundValue(const QString &collection, const char *
     // Only the indexed keys: the expression must be the index's own for SQLite to use it.
     if (qstrcmp(key, "product") != 0 && qstrcmp(key, "invoice") != 0 && qstrcmp(key, "number") != 0)
         throw StoreError(std::string("The sandbox database has no index for ") + key);
-    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
-                                                            "json_extract(body, '$.%1') = ? ORDER BY id")
-                                                 .arg(QLatin1String(key)));
+    // Named, since the order by id would otherwise have SQLite read the whole collection through its primary key.
+    QSqlQuery query =
+        prepared(m_connection, QStringLiteral("SELECT body FROM records INDEXED BY records_by_%1 WHERE "
+                                              "collection = ? AND json_extract(body, '$.%1') = ? ORDER BY "
+                                              "id")
+                                   .arg(QLatin1String(key)));
     query.setForwardOnly(true);
     query.addBindValue(collection);
     query.addBindValue(value);
@@ -310,18 +319,35 @@ QList<Json> SandboxStore::listingPage(const QString &collection, const QString &
                                       const QStringList &searchPaths, const QString &orderBy, bool descending,
                                       qint64 offset, qint64 limit) const
 {
-    QString sql = QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, '$.store') = ? "
-                                 "AND coalesce(json_type(body, '$.deleted'), '') <> 'true'");
+    // The products' texts are searched in the narrow table the database keeps of them (the same lower-cased text),
+    // not in every product's record.
+    QStringList columns;
+    bool narrow = collection == QLatin1String("Product") && !words.isEmpty();
+    for (const QString &path : searchPaths) {
+        columns.append(productSearchColumn(path));
+        narrow = narrow && !columns.last().isEmpty();
+    }
+    QString sql = narrow ? QStringLiteral("SELECT body FROM records WHERE collection = ? AND id IN (SELECT id FROM "
+                                          "product_search WHERE store = ? AND live = 1")
+                         : QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, "
+                                          "'$.store') = ? AND coalesce(json_type(body, '$.deleted'), '') <> 'true'");
     QVariantList values{collection, storeId};
     for (const QString &word : words) {
         QStringList anyOf;
-        for (const QString &path : searchPaths) {
-            anyOf.append(QStringLiteral("instr(lower(coalesce(json_extract(body, ?), '')), ?) > 0"));
-            values << path << word;
+        for (qsizetype i = 0; i < searchPaths.size(); ++i) {
+            if (narrow) {
+                anyOf.append(QStringLiteral("instr(%1, ?) > 0").arg(columns[i]));
+            } else {
+                anyOf.append(QStringLiteral("instr(lower(coalesce(json_extract(body, ?), '')), ?) > 0"));
+                values << searchPaths[i];
+            }
+            values << word;
         }
         sql +=
             QStringLiteral(" AND (%1)").arg(anyOf.isEmpty() ? QStringLiteral("0") : anyOf.join(QStringLiteral(" OR ")));
     }
+    if (narrow)
+        sql += QLatin1Char(')');
     if (orderBy.isEmpty()) {
         sql += QStringLiteral(" ORDER BY id");
     } else {

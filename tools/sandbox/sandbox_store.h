@@ -142,6 +142,8 @@ private:
     QString m_fileName;
     QString m_connection;
     int m_depth = 0;
+    // Reads through indexes of their own (sandbox_store_lookups.h), on this connection.
+    friend class StoreLookups;
 };
 
 // Puts many records through one prepared statement (a seed of thousands), inside the caller's transaction.
