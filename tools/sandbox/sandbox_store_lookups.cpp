@@ -80,7 +80,7 @@ QString documentColumns()
     QString columns = QStringLiteral("collection, id, store, created_on, deleted, type, customer, supplier, owing");
     for (const char *key : kDocumentSearchKeys)
         columns += QStringLiteral(", s_") + QLatin1String(key);
-    return columns + QStringLiteral(", s_all");
+    return columns + QStringLiteral(", s_all, marked");
 }
 
 QString documentValues(const QString &body)
@@ -105,6 +105,8 @@ QString documentValues(const QString &body)
     // Every key's text in one, a line each: a word (which holds no white space) is found in it when it is found in
     // one key's text, and the mark when one key holds it.
     values.append(all.join(QStringLiteral(" || char(10) || ")));
+    // Whether one key holds the mark: that document is handed on whatever the words.
+    values.append(QStringLiteral("instr(%1, char(1)) > 0").arg(values.last()));
     return values.join(QStringLiteral(", "));
 }
 
@@ -149,7 +151,7 @@ QList<SideTable> sideTables()
         "NULL");
     for (const char *key : kDocumentSearchKeys)
         documentTable += QStringLiteral(", s_") + QLatin1String(key);
-    documentTable += QStringLiteral(", s_all TEXT NOT NULL, PRIMARY KEY (collection, id))");
+    documentTable += QStringLiteral(", s_all TEXT NOT NULL, marked INTEGER NOT NULL, PRIMARY KEY (collection, id))");
     QString productTable =
         QStringLiteral("CREATE TABLE product_search (id TEXT PRIMARY KEY, store, live INTEGER NOT NULL");
     for (const char *key : kProductSearchKeys)
@@ -167,7 +169,7 @@ QList<SideTable> sideTables()
 const char *const kLookupIndexes[] = {
     // Holding every column a list sifts on, so a month is sifted in the index alone.
     "CREATE INDEX IF NOT EXISTS document_search_by_store ON document_search (collection, store, created_on, deleted, "
-    "owing, type, customer, supplier, s_all, id)",
+    "owing, type, customer, supplier, marked, s_all, id)",
     "CREATE INDEX IF NOT EXISTS product_search_by_store ON product_search (store)",
     "CREATE INDEX IF NOT EXISTS records_batch_number ON records (json_extract(body, '$.batchId')) "
     "WHERE collection = 'ProductBatch'",
@@ -431,21 +433,19 @@ void StoreLookups::eachDocument(const DocumentFilter &filter, const std::functio
             keys.append(QLatin1String(key));
     }
     searchable = searchable && keys.size() == filter.searchKeys.size();
-    // All of the keys: their one column.
-    const QStringList columns =
-        keys.size() == qsizetype(std::size(kDocumentSearchKeys)) ? QStringList{QStringLiteral("s_all")} : [&] {
-            QStringList own;
-            for (const QString &key : std::as_const(keys))
-                own.append(QStringLiteral("s_") + key);
-            return own;
-        }();
+    // A search of every key reads their joined text, held in the index.
+    const bool everyKey = keys.size() == qsizetype(std::size(kDocumentSearchKeys));
     for (const QString &word : filter.words) {
         // A word the database can't fold as the lists do is left to the caller.
         if (!searchable || !isPlainAscii(word))
             continue;
         QStringList anyOf;
-        for (const QString &column : columns) {
-            anyOf.append(QStringLiteral("instr(%1, char(1)) > 0 OR instr(%1, ?) > 0").arg(column));
+        if (everyKey) {
+            anyOf.append(QStringLiteral("marked = 1 OR instr(s_all, ?) > 0"));
+            values << word.toLower();
+        }
+        for (qsizetype i = 0; !everyKey && i < keys.size(); ++i) {
+            anyOf.append(QStringLiteral("s_%1 = char(1) OR instr(s_%1, ?) > 0").arg(keys[i]));
             values << word.toLower();
         }
         sql += QStringLiteral(" AND (%1)").arg(anyOf.join(QStringLiteral(" OR ")));
