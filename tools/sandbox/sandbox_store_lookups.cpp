@@ -80,7 +80,7 @@ QString documentColumns()
     QString columns = QStringLiteral("collection, id, store, created_on, deleted, type, customer, supplier, owing");
     for (const char *key : kDocumentSearchKeys)
         columns += QStringLiteral(", s_") + QLatin1String(key);
-    return columns + QStringLiteral(", s_all, marked");
+    return columns;
 }
 
 QString documentValues(const QString &body)
@@ -97,16 +97,8 @@ QString documentValues(const QString &body)
                        "json_extract(%1, '$.totalBalance') > 0.005, 0)")
             .arg(body),
     };
-    QStringList all;
-    for (const char *key : kDocumentSearchKeys) {
+    for (const char *key : kDocumentSearchKeys)
         values.append(searchText(body, key));
-        all.append(QStringLiteral("coalesce(%1, '')").arg(values.last()));
-    }
-    // Every key's text in one, a line each: a word (which holds no white space) is found in it when it is found in
-    // one key's text, and the mark when one key holds it.
-    values.append(all.join(QStringLiteral(" || char(10) || ")));
-    // Whether one key holds the mark: that document is handed on whatever the words.
-    values.append(QStringLiteral("instr(%1, char(1)) > 0").arg(values.last()));
     return values.join(QStringLiteral(", "));
 }
 
@@ -149,9 +141,17 @@ QList<SideTable> sideTables()
         "CREATE TABLE document_search (collection TEXT NOT NULL, id TEXT NOT NULL, store, created_on, deleted "
         "INTEGER NOT NULL, type TEXT NOT NULL, customer TEXT NOT NULL, supplier TEXT NOT NULL, owing INTEGER NOT "
         "NULL");
-    for (const char *key : kDocumentSearchKeys)
+    QStringList all;
+    for (const char *key : kDocumentSearchKeys) {
         documentTable += QStringLiteral(", s_") + QLatin1String(key);
-    documentTable += QStringLiteral(", s_all TEXT NOT NULL, marked INTEGER NOT NULL, PRIMARY KEY (collection, id))");
+        all.append(QStringLiteral("coalesce(s_%1, '')").arg(QLatin1String(key)));
+    }
+    // Every key's text in one, a line each: a word (which holds no white space) is found in it when it is found in
+    // one key's text, and the mark when one key holds it. Whether one key holds the mark: that document is handed
+    // on whatever the words. Both are worked out from the columns above, in the list index only.
+    documentTable += QStringLiteral(", s_all TEXT GENERATED ALWAYS AS (%1) VIRTUAL, marked INTEGER GENERATED ALWAYS "
+                                    "AS (instr(s_all, char(1)) > 0) VIRTUAL, PRIMARY KEY (collection, id))")
+                         .arg(all.join(QStringLiteral(" || char(10) || ")));
     QString productTable =
         QStringLiteral("CREATE TABLE product_search (id TEXT PRIMARY KEY, store, live INTEGER NOT NULL");
     for (const char *key : kProductSearchKeys)
