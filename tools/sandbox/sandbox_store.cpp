@@ -83,9 +83,10 @@ SandboxStore::SandboxStore(const QString &fileName)
     // Each worker of the server has a connection of its own: one that finds the database locked by another's
     // write waits for it rather than failing.
     // The file is read through a memory map the workers' connections share (a big store's month is read without
-    // copying each page into every connection's own cache).
+    // copying each page into every connection's own cache), and each connection keeps up to 16 MB of pages, so the
+    // lists' indexes of a big store stay at hand between calls.
     for (const char *pragma : {"PRAGMA busy_timeout=10000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA mmap_size=1073741824"}) {
+                               "PRAGMA mmap_size=1073741824", "PRAGMA cache_size=-16384"}) {
         QSqlQuery query = prepared(m_connection, QString::fromLatin1(pragma));
         run(query);
     }
