@@ -476,6 +476,18 @@ void SandboxStore::revokeTokens(const QString &staff, const QString &terminal)
     run(query);
 }
 
+void SandboxStore::loadInBulk(const std::function<void()> &load)
+{
+    dropLookupTables(m_connection);
+    try {
+        load();
+    } catch (...) {
+        prepareLookupSchema(m_connection);
+        throw;
+    }
+    prepareLookupSchema(m_connection);
+}
+
 BulkWriter::BulkWriter(SandboxStore &store)
     : m_query(std::make_unique<QSqlQuery>(
           prepared(store.m_connection,

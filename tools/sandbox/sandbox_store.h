@@ -9,6 +9,7 @@
 
 #include "model/json_fwd.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -131,6 +132,12 @@ public:
         m_depth = 0;
         commit();
     }
+
+    // Runs `load` (the seed of an empty database, in transactions of its own) with the narrow tables the lookups
+    // keep beside the records set aside: the records are written alone, and the tables are made and filled from
+    // them in one pass at the end (also when `load` throws), which costs a fraction of keeping them record by record.
+    // Only while no other connection serves calls.
+    void loadInBulk(const std::function<void()> &load);
 
 private:
     friend class BulkWriter;

@@ -284,6 +284,24 @@ void prepareLookupSchema(const QString &connection)
     }
 }
 
+void dropLookupTables(const QString &connection)
+{
+    execute(connection, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const SideTable &table : sideTables()) {
+            for (const char *trigger : {"put", "change", "remove"})
+                execute(connection,
+                        QStringLiteral("DROP TRIGGER IF EXISTS %1_%2").arg(table.name, QLatin1String(trigger)));
+            execute(connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table.name));
+        }
+        execute(connection, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery rollback(QSqlDatabase::database(connection, false));
+        (void)rollback.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 QString productSearchColumn(const QString &path)
 {
     for (const char *key : kProductSearchKeys) {

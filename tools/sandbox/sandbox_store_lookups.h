@@ -23,6 +23,9 @@ class SandboxStore;
 // new, so a database of an earlier sandbox is read the same). Run by every connection at its open.
 void prepareLookupSchema(const QString &connection);
 
+// Drops the narrow tables and the triggers that keep them (prepareLookupSchema makes and fills them again).
+void dropLookupTables(const QString &connection);
+
 // The columns of the narrow table kept for the listings of Product, searched by a listing page in place of the
 // records' text; empty when `path` (a JSON path of the listing's search) has none.
 QString productSearchColumn(const QString &path);
