@@ -1,6 +1,7 @@
 // The application library's entry, called once by the host program before its main window is shown.
 
 #include "app_entry.h"
+#include "platform/crash_reporter.h"
 #include "shell/start_up.h"
 #include "widget/toast_overlay.h"
 
@@ -22,7 +23,9 @@ extern "C" Q_DECL_EXPORT int pos_app_entry(QMainWindow *window, int argc, const 
         pos::startApplication(window);
     } catch (const std::exception &error) {
         // Nothing may leave the library's C entry; the host then exits without showing the window.
-        std::fprintf(stderr, "start-up failed: %s\n", error.what());
+        // Masked like every other message: what a failed step says may carry an address with a credential.
+        std::fprintf(stderr, "start-up failed: %s\n",
+                     qPrintable(pos::scrubCredentials(QString::fromUtf8(error.what()))));
         return 1;
     } catch (...) {
         std::fprintf(stderr, "start-up failed\n");

@@ -6,13 +6,13 @@
 
 #include "app_entry_win32.h"
 #include "core/version.h"
+#include "platform/library_folder_win32.h"
 #include "shell/start_up.h"
 #include "widget/toast_overlay.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -26,20 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The folder of this library: data\ beside the executable, with Qt's libraries and plugins.
-QString libraryFolder()
-{
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&libraryFolder), &self))
-        return {};
-    wchar_t path[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameW(self, path, DWORD(std::size(path)));
-    if (length == 0 || length >= std::size(path))
-        return {};
-    return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
-}
 
 class Engine : public QObject
 {
@@ -75,9 +61,9 @@ public:
             callback(nextFrameContext);
     }
 
-    // Test builds only: POS_TEST_GRAB_FILE names a PNG that the window is drawn into POS_TEST_GRAB_AFTER_MS
-    // milliseconds after the host has shown it (a display-less driver never asks it to paint), after which the
-    // window closes.
+    // Only in the tests' app.dll (app_test_hooks), never the shipped one: POS_TEST_GRAB_FILE names a PNG that the
+    // window is drawn into POS_TEST_GRAB_AFTER_MS milliseconds after the host has shown it (a display-less driver never
+    // asks it to paint), after which the window closes.
     void scheduleTestGrab()
     {
 #ifdef POS_WINDOWS_TEST_HOOKS
@@ -97,6 +83,38 @@ public:
             else
                 std::fprintf(stderr, "app: no host window to close\n");
             std::fflush(stderr);
+        });
+#endif
+    }
+
+    // Only in the tests' app.dll, never the shipped one: POS_TEST_DRIVER names a DLL whose `pos_test_drive` walks the
+    // shown window's screens as a user does (tests/windows/), once the host has shown it; the window closes when it
+    // returns.
+    void scheduleTestDriver()
+    {
+#ifdef POS_WINDOWS_TEST_HOOKS
+        static bool scheduled = false;
+        const QString file = qEnvironmentVariable("POS_TEST_DRIVER");
+        if (scheduled || file.isEmpty())
+            return;
+        scheduled = true;
+        QTimer::singleShot(0, this, [this, file] {
+            using Drive = int (*)(QWidget * window);
+            // Its own dependencies (Qt Test) come from its own folder; the rest is loaded already.
+            const QString native = QDir::toNativeSeparators(file);
+            HMODULE driver =
+                LoadLibraryExW(reinterpret_cast<LPCWSTR>(native.utf16()), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+            const auto drive =
+                driver ? reinterpret_cast<Drive>(reinterpret_cast<void *>(GetProcAddress(driver, "pos_test_drive")))
+                       : nullptr;
+            const DWORD error = GetLastError();
+            if (!drive)
+                std::fprintf(stderr, "app: no test driver in %s (error %lu)\n", qPrintable(native), error);
+            else if (window)
+                std::fprintf(stderr, "app: the test driver returned %d\n", drive(window));
+            std::fflush(stderr);
+            if (hostWindow)
+                PostMessageW(hostWindow, WM_CLOSE, 0, 0);
         });
 #endif
     }
@@ -163,6 +181,7 @@ void forceRedraw(void *engine)
     e->window->show();
     e->window->update();
     e->scheduleTestGrab();
+    e->scheduleTestDriver();
 }
 
 int offerMessage(void *engine, HWND, UINT message, WPARAM, LPARAM, LRESULT *result)
@@ -218,7 +237,7 @@ extern "C" __declspec(dllexport) int pos_create_view_controller(int width, int h
         engine->qtArgc = 3;
 
         // Qt's plugins (platforms\, styles\, imageformats\, multimedia\, tls\) lie beside this library.
-        QCoreApplication::addLibraryPath(libraryFolder());
+        QCoreApplication::addLibraryPath(pos::applicationLibraryFolder());
         // The names form the per-user folder of the preference file, as the host's version block names them.
         QApplication::setOrganizationName(QStringLiteral(POS_COMPANY_NAME));
         QApplication::setApplicationName(QStringLiteral(POS_PRODUCT_NAME));

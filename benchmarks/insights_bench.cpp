@@ -66,19 +66,21 @@ const std::string &insightsReply()
         Json sales = Json::array();
         for (int i = 0; i < 1000; ++i) {
             Json sale = line;
-            sale["_id"] = "l" + std::to_string(i);
+            // Appended, not "x" + std::to_string(i): GCC 12 at -O2 takes that insert for an overlapping copy
+            // (-Wrestrict).
+            sale["_id"] = std::string("l").append(std::to_string(i));
             sale["name"] = "Handset " + std::to_string(i);
             sale["batchId"] = i;
             sale["price"] = 99.5 + i;
             sale.erase("originalInvoice");
             sale["invoiceData"] = invoice;
-            sale["invoiceData"]["_id"] = "i" + std::to_string(i);
+            sale["invoiceData"]["_id"] = std::string("i").append(std::to_string(i));
             sales.push_back(std::move(sale));
         }
         const Json member = fixture("staff.json");
         Json staff = Json::array();
         for (int i = 0; i < 200; ++i)
-            staff.push_back({{"_id", "x" + std::to_string(i)},
+            staff.push_back({{"_id", std::string("x").append(std::to_string(i))},
                              {"salesTransactions", i},
                              {"totalSales", i * 10.5},
                              {"salesReturnTransactions", 1},
@@ -94,8 +96,10 @@ const std::string &insightsReply()
         Json categories = Json::array();
         for (int i = 0; i < 10; ++i) {
             category["name"] = "Category " + std::to_string(i);
-            categories.push_back(
-                {{"_id", "c" + std::to_string(i)}, {"quantitySold", i}, {"netSales", i * 3}, {"category", category}});
+            categories.push_back({{"_id", std::string("c").append(std::to_string(i))},
+                                  {"quantitySold", i},
+                                  {"netSales", i * 3},
+                                  {"category", category}});
         }
         Json reply = {{"frequency", "daily"},
                       {"salesTotalPrice", 123456.5},

@@ -33,7 +33,8 @@ std::string replyOf1000Records()
     Json records = Json::array();
     for (int i = 0; i < 1000; ++i) {
         Json record = i % 5 < 4 ? product : category;
-        record["_id"] = "r" + std::to_string(i);
+        // Appended, not "x" + std::to_string(i): GCC 12 at -O2 takes that insert for an overlapping copy (-Wrestrict).
+        record["_id"] = std::string("r").append(std::to_string(i));
         records.push_back(record);
     }
     const Json reply = {{"response", "Here you are"},

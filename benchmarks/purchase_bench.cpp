@@ -41,13 +41,14 @@ CartModel purchaseCart(int lines)
     cart.type = QStringLiteral("Purchase");
     for (int n = 0; n < lines; ++n) {
         Json product = productBase;
-        product["_id"] = "p" + std::to_string(n);
+        // Appended, not "x" + std::to_string(i): GCC 12 at -O2 takes that insert for an overlapping copy (-Wrestrict).
+        product["_id"] = std::string("p").append(std::to_string(n));
         product["name"] = "Handset " + std::to_string(n);
         product["image"] = "";
         const bool serials = n % 10 == 0;
         product["enableSerialNumber"] = serials;
         Json batch = batchBase;
-        batch["_id"] = "b" + std::to_string(n);
+        batch["_id"] = std::string("b").append(std::to_string(n));
         batch["image"] = nullptr;
         batch["costPrice"] = 10 + n;
         batch["vat"] = n % 3 == 0 ? 5 : 20;

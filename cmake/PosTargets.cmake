@@ -1,8 +1,11 @@
 # Shared settings for the project's own targets.
 
-# Warnings for our code only; Qt, QCoro and nlohmann come in as system headers.
+# Warnings for our code only; Qt, QCoro, nlohmann, simdjson and GoogleTest come in as system headers (imported targets),
+# so their headers never warn. CI (tools/run-tests with CI=true) builds with POS_WERROR: a warning in our own code
+# fails the build there instead of scrolling past among the others.
+option(POS_WERROR "Treat warnings in the project's own targets as errors" OFF)
 function(pos_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${POS_WERROR}>:-Werror>)
 endfunction()
 
 # Precompiled headers: Qt and nlohmann JSON are the bulk of every translation unit. Each kind is compiled once, in a
@@ -118,6 +121,8 @@ endfunction()
 # library that pos_layer and pos_feature declare compile so. Files of one target share a unit, so two of them may not
 # define the same file-local name (anonymous namespace, static, an unscoped enumeration's values) differently. While
 # editing, configure with -DPOS_UNITY_BUILD=OFF to rebuild only the file that changed.
+# A list of a target that is no more must not stay behind.
+file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/unity-sources")
 option(POS_UNITY_BUILD "Compile the application's libraries and the test executables in batches of files (unity builds)" ON)
 set(POS_UNITY_BATCH_SIZE 16 CACHE STRING "Files in one unit of a unity build")
 
@@ -128,4 +133,32 @@ function(pos_unity target)
   if(POS_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${POS_UNITY_BATCH_SIZE})
   endif()
+  # The files that share units are listed for tools/check-unity-names whether batches are on or off here (the rule is
+  # the same), once the whole project is read: files and their properties are added after the target is declared.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL pos_write_unity_sources ${target})")
+endfunction()
+
+# Writes <build>/unity-sources/<target>.txt: the absolute paths of the target's C++ files that a unity batch may hold,
+# one a line (those without SKIP_UNITY_BUILD_INCLUSION or compile settings of their own, which CMake keeps apart).
+function(pos_write_unity_sources target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(shared "")
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    set(own_settings FALSE)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(own_settings TRUE)
+      endif()
+    endforeach()
+    if(NOT own_settings)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE path)
+      string(APPEND shared "${path}\n")
+    endif()
+  endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/unity-sources/${target}.txt" "${shared}")
 endfunction()

@@ -22,26 +22,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(marvessa_icons ALL DEPENDS "${POS_ICON_DIR}/marvessa.ico")
 
-# The program is a project of its own with mingw-w64's toolchain (host/win32/CMakeLists.txt), configured once the
-# icon is drawn, as the Linux build does it. The host's own tests run in the Linux build, against the stand-in
-# library; this build tests the real one (tests/windows/).
-set(POS_WINDOWS_HOST_DIR "${CMAKE_BINARY_DIR}/host-win32")
-ExternalProject_Add(marvessa_win32
-  SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/win32"
-  BINARY_DIR "${POS_WINDOWS_HOST_DIR}"
-  CMAKE_ARGS -G Ninja
-             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/win32/toolchain-mingw-w64.cmake
-             -DCMAKE_BUILD_TYPE=Release
-             -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
-             -DPOS_HOST_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-             -DPOS_ICON_FILE=${POS_ICON_DIR}/marvessa.ico
-             -DPOS_UPDATE_KEY_PEM=${POS_UPDATE_KEY_PEM}
-             -DPOS_WIN32_TEST_DIR=
-  BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR>
-  BUILD_BYPRODUCTS "${POS_WINDOWS_HOST_DIR}/marvessa.exe"
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${POS_WINDOWS_HOST_DIR}/marvessa.exe" "${POS_BIN_DIR}/"
-  DEPENDS marvessa_icons app)
+# The program, copied beside the library once built.
+include(win32_host.cmake)
+pos_add_windows_host(ICON "${POS_ICON_DIR}/marvessa.ico" DEPENDS marvessa_icons app
+                     INSTALL_COMMAND "${CMAKE_COMMAND}" -E copy_if_different "<BINARY_DIR>/marvessa.exe" "${POS_BIN_DIR}/")
 
 # cmake --install: marvessa.exe, data\app.dll and what they load, found by following the libraries' imports.
 install(PROGRAMS "${POS_WINDOWS_HOST_DIR}/marvessa.exe" DESTINATION .)
@@ -59,6 +43,10 @@ set(POS_ON_DEMAND_DLLS libcrypto-3-x64.dll libusb-1.0.dll libgumbo-1.dll libpock
 foreach(dll IN LISTS POS_ON_DEMAND_DLLS)
   install(FILES "${POS_WINDOWS_SDK_DIR}/bin/${dll}" DESTINATION data OPTIONAL)
 endforeach()
+# The kiosk's speech recognition finds its en-us model here (app/platform/speech_model_win32.cpp): the one the SDK
+# built from Debian's PocketSphinx source, as Debian's own package ships it on Linux.
+install(DIRECTORY "${POS_WINDOWS_SDK_DIR}/share/pocketsphinx/model/en-us" DESTINATION data/pocketsphinx/model
+        PATTERN en-us-phone.lm.bin EXCLUDE)
 # Then every library those files import that is not Windows' own: Qt's, QtKeychain's, mingw-w64's runtime.
 find_program(POS_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 get_filename_component(_pos_mingw_gcc_dir "${CMAKE_CXX_COMPILER}" REALPATH)

@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include "util/logging.h"
 #include <unordered_map>
 
 namespace pos {
@@ -86,8 +87,8 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
     clearSuppressedOffers();
     // A cart whose posting is out, or whose outcome could not be found, stays: it may be booked, and only Pay on
     // that same cart can find out without booking it again.
-    const auto keeps = [this](CartType type) {
-        return stream(type).hasValue() && api::cartPostingOpen(stream(type).value());
+    const std::function<bool(CartType)> keeps = [this](CartType type) {
+        return stream(type).hasValue() && api::cartPostingOpen(stream(type).value(), enumName(type));
     };
     if (!keeps(CartType::sales_return))
         m_salesModelApiSalesReturnCart.add(std::nullopt);
@@ -99,7 +100,7 @@ QCoro::Task<void> CartBloc::initAllCarts(QString staffId, QString storeId, QStri
                                 CartType::sales_return, CartType::customer_purchase, CartType::customer_purchase_return,
                                 CartType::purchase, CartType::purchase_return, CartType::buyback, CartType::saleback}) {
         if (keeps(type)) {
-            qCInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart: its posting's outcome is not known yet";
+            posInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart: its posting's outcome is not known yet";
             continue;
         }
         stream(type).add(_getInitCartModel(cartFlow(type).invoiceType(), staffId, storeId, terminalId));
@@ -151,7 +152,21 @@ void CartBloc::commit(CartType type, CartModel cart, bool skipAutoOffer)
 {
     if (cartFlow(type).takesAutoOffer && !skipAutoOffer)
         cart = _withAutoOffer(cart, type);
+    // A cart whose posting is out, or whose outcome could not be found, is frozen as it was posted: the backend may
+    // hold it under its key, and only the same contents sent again find out without booking other ones beside it.
+    if (const std::shared_ptr<const CartModel> posted = stream(type).valuePointer();
+        posted && api::cartPostingOpen(*posted, enumName(type)) && cart != *posted) {
+        posInfo(lcCartBlocInit) << "Kept the" << enumName(type) << "cart as posted: its outcome is not known yet";
+        toast(cartFrozenText());
+        return;
+    }
     stream(type).add(std::move(cart));
+}
+
+QString CartBloc::cartFrozenText()
+{
+    return QStringLiteral("This cart was sent and its outcome is not known yet: it can't be changed until Pay finds "
+                          "out whether it was recorded.");
 }
 
 std::function<void(CartModel)> CartBloc::commitFor(CartType type)

@@ -98,6 +98,9 @@ public:
     // Publishes a cart its caller has changed through the flow's commit (the sales flows with the offer pass, unless
     // `skipAutoOffer`: a resumed walk-in cart keeps what it was paused with until the store's offers arrive).
     void commitCartUpdate(const CartModel &cart, CartType cartType, bool skipAutoOffer = false);
+    // Shown when a change is refused to a cart whose posting's outcome is not known yet: such a cart stays as it
+    // was posted, its lines, payments, party and notes, until the posting is answered.
+    static QString cartFrozenText();
     // Publishes a return cart that a return checkout rebuilt; the four return flows only, else
     // CartTypeNotIntegrated ("Cart type <name> not integrated yet !") and nothing is published.
     void changeCart(const CartModel &cart, CartType cartType);

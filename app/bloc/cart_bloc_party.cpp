@@ -8,6 +8,7 @@
 #include "util/api/checkout_api.h"
 #include "util/toast.h"
 
+#include "util/logging.h"
 #include <QDebug>
 #include <QLoggingCategory>
 
@@ -218,7 +219,7 @@ QCoro::Task<void> CartBloc::updateLocalCartWithServerCart()
     try {
         serverCart = CartModel::fromJson(response.data.get());
     } catch (const std::exception &error) {
-        qCWarning(lcCartParty) << "unreadable job cart from the server:" << error.what();
+        posWarning(lcCartParty) << "unreadable job cart from the server:" << error.what();
     }
     if (!serverCart) {
         toast(QString::fromLatin1(kSyncFailed));

@@ -92,7 +92,7 @@ private:
         if (!keysDiffer(map)) {
             // A key came twice, which is rare: added again one by one, the first place and last value kept.
             Json::object_t given = std::move(map);
-            map.clear();
+            map.clear(); // NOLINT(bugprone-use-after-move): clear() makes the moved-from map empty again
             for (auto &[name, value] : given)
                 map[name] = std::move(value);
         }

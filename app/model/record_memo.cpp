@@ -1,6 +1,7 @@
 #include "model/record_memo.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace pos::read {
 
@@ -31,7 +32,7 @@ bool sameJson(const Json &a, const Json &b)
         // Bit for bit: 0.0 and -0.0 differ.
         const double x = a.get<double>();
         const double y = b.get<double>();
-        return std::memcmp(&x, &y, sizeof x) == 0;
+        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
     }
     default:
         return a == b;

@@ -21,6 +21,7 @@
 
 #include <QCoroNetworkReply>
 
+#include "util/logging.h"
 #include <climits>
 #include <utility>
 
@@ -73,6 +74,9 @@ UpdateCheckResult failed(const QString &message, std::optional<AppcastItem> item
     return {UpdateCheckStatus::Failed, message, std::move(item)};
 }
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // A downloaded file, removed when this goes unless it is kept.
 class DownloadedFile
 {
@@ -110,16 +114,19 @@ private:
     QString m_path;
 };
 
-struct Download
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+struct UpdateDownload
 {
     DownloadedFile file;
     QString error;
 };
 
+namespace {
+
 // Downloads the item's enclosure into a new file of `directory`; the file is removed again on failure.
-QCoro::Task<Download> download(const AppcastItem &item, const QString &directory)
+QCoro::Task<UpdateDownload> download(const AppcastItem &item, const QString &directory)
 {
-    Download result;
+    UpdateDownload result;
     auto file = std::make_unique<QTemporaryFile>(
         QDir(directory).filePath(QStringLiteral("update-XXXXXX") + downloadSuffix(item.url)));
     if (!file->open()) {
@@ -326,8 +333,8 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
     const bool foreground = mode == UpdateCheckMode::Foreground;
     const QString closed = QStringLiteral("The update check was stopped.");
     // Before the user has accepted an update, only a foreground check speaks.
-    auto reportCheckFailure = [&](const QString &message) {
-        qCInfo(lcUpdater) << "update check failed:" << message;
+    const std::function<UpdateCheckResult(const QString &)> reportCheckFailure = [&](const QString &message) {
+        posInfo(lcUpdater) << "update check failed:" << message;
         if (foreground)
             m_prompt->showError(message);
         return failed(message);
@@ -369,7 +376,7 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
         co_return UpdateCheckResult{UpdateCheckStatus::UpToDate, {}, std::nullopt};
     }
 
-    qCInfo(lcUpdater) << "version" << item->version << "is available; running" << currentVersion;
+    posInfo(lcUpdater) << "version" << item->version << "is available; running" << currentVersion;
     const bool accepted = co_await m_prompt->askToInstall(*item, currentVersion);
     if (!self)
         co_return failed(closed, item);
@@ -377,14 +384,14 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
         co_return UpdateCheckResult{UpdateCheckStatus::Declined, {}, item};
 
     // From here on the user is waiting for the update, so every failure is shown.
-    auto reportInstallFailure = [&](const QString &message) {
-        qCWarning(lcUpdater) << "update" << item->version << "not installed:" << message;
+    const std::function<UpdateCheckResult(const QString &)> reportInstallFailure = [&](const QString &message) {
+        posWarning(lcUpdater) << "update" << item->version << "not installed:" << message;
         m_prompt->showError(message);
         return failed(message, item);
     };
 
     // The file is removed on every way out but a successful start.
-    Download downloaded = co_await download(*item, m_downloadDirectory);
+    UpdateDownload downloaded = co_await download(*item, m_downloadDirectory);
     if (!self)
         co_return failed(closed, item);
     if (downloaded.file.isEmpty())
@@ -394,7 +401,7 @@ QCoro::Task<UpdateCheckResult> AutoUpdater::runCheck(UpdateCheckMode mode)
     const SignatureCheck check = verifyUpdateSignature(path, item->dsaSignature, m_publicKeyPem);
     if (check != SignatureCheck::Valid) {
         downloaded.file.remove();
-        qCWarning(lcUpdater) << "update" << item->version << "refused:" << signatureCheckText(check);
+        posWarning(lcUpdater) << "update" << item->version << "refused:" << signatureCheckText(check);
         co_return reportInstallFailure(kNotVerified);
     }
 

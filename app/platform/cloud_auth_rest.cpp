@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "model/json.h"
+#include "util/logging.h"
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 
@@ -376,7 +377,7 @@ QCoro::Task<QString> RestCloudAuth::idToken(bool forceRefresh)
     }
     if (refused) {
         if (self && self->m_generation == generation && isCredentialGone(refused->code())) {
-            qCInfo(lcCloudAuth) << "The kept sign-in is no longer accepted; signing out:" << refused->code();
+            posInfo(lcCloudAuth) << "The kept sign-in is no longer accepted; signing out:" << refused->code();
             co_await self->signOut();
         }
         throw *refused;
@@ -414,7 +415,7 @@ QCoro::Task<void> RestCloudAuth::persist()
     try {
         co_await secrets.write(key, QString::fromStdString(kept.dump()));
     } catch (const std::exception &error) {
-        qCWarning(lcCloudAuth) << "The sign-in could not be kept for the next run:" << error.what();
+        posWarning(lcCloudAuth) << "The sign-in could not be kept for the next run:" << error.what();
         // The sign-in goes on from memory; the user hears once that it won't survive a restart.
         if (self && !self->m_toldNotKept) {
             self->m_toldNotKept = true;
@@ -433,7 +434,7 @@ QCoro::Task<void> RestCloudAuth::forget()
     try {
         co_await secrets.remove(key);
     } catch (const std::exception &error) {
-        qCWarning(lcCloudAuth) << "The kept sign-in could not be removed:" << error.what();
+        posWarning(lcCloudAuth) << "The kept sign-in could not be removed:" << error.what();
     }
 }
 
@@ -447,7 +448,7 @@ QCoro::Task<void> RestCloudAuth::restore()
     try {
         kept = co_await secrets.read(key);
     } catch (const std::exception &error) {
-        qCWarning(lcCloudAuth) << "The kept sign-in could not be read:" << error.what();
+        posWarning(lcCloudAuth) << "The kept sign-in could not be read:" << error.what();
     }
     if (!self)
         co_return;
@@ -467,7 +468,7 @@ QCoro::Task<void> RestCloudAuth::restore()
             self->m_session = std::move(session);
             ++self->m_generation;
         } else {
-            qCWarning(lcCloudAuth) << "The kept sign-in could not be read and is ignored";
+            posWarning(lcCloudAuth) << "The kept sign-in could not be read and is ignored";
         }
     }
     self->m_restored = true;

@@ -66,10 +66,15 @@ void closeCallManagers()
         delete manager.data();
 }
 
-struct LaterDeleter
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+struct CloudReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
+
+namespace {
 
 // The message and status of a Google-style error body, when the body is one.
 bool readErrorBody(const QByteArray &body, QString &message, QString &status)
@@ -130,7 +135,7 @@ bool closingCalls()
 
 QCoro::Task<QByteArray> finish(QNetworkReply *rawReply, QString service)
 {
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(rawReply);
+    std::unique_ptr<QNetworkReply, CloudReplyDeleter> reply(rawReply);
     const std::shared_ptr<ReplyBody> received = readBodyWithinLimit(rawReply);
     if (!reply->isFinished())
         co_await reply.get();

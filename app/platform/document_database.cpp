@@ -275,15 +275,16 @@ RestDocumentDatabase::~RestDocumentDatabase()
         reply->abort();
 }
 
-namespace {
-
-struct Names
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+struct DocumentDatabaseNames
 {
     QString resourceRoot; // projects/<p>/databases/<d>/documents
     QString urlRoot;      // <base>projects/<p>/databases/<d>/documents, percent-encoded
 };
 
-Names namesFor(const DocumentDatabaseOptions &options)
+namespace {
+
+DocumentDatabaseNames namesFor(const DocumentDatabaseOptions &options)
 {
     if (options.projectId.isEmpty())
         invalidArgument(QStringLiteral("No project id is configured for the document database"));
@@ -291,7 +292,7 @@ Names namesFor(const DocumentDatabaseOptions &options)
         options.emulatorHost.isEmpty() ? options.serviceUrl : QStringLiteral("http://%1/v1/").arg(options.emulatorHost);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    Names names;
+    DocumentDatabaseNames names;
     names.resourceRoot =
         QStringLiteral("projects/%1/databases/%2/documents").arg(options.projectId, options.databaseId);
     names.urlRoot = base + QStringLiteral("projects/%1/databases/%2/documents")
@@ -355,7 +356,7 @@ QCoro::Task<QByteArray> RestDocumentDatabase::send(Method method, QString urlTex
 
 QCoro::Task<DocumentSnapshot> RestDocumentDatabase::getDocument(QString path)
 {
-    const Names names = namesFor(m_options);
+    const DocumentDatabaseNames names = namesFor(m_options);
     pathSegments(path, true);
     const QString resource = names.resourceRoot + QLatin1Char('/') + path;
     // batchGet tells a missing document apart from a missing database, which both answer 404 to a plain GET.
@@ -377,7 +378,7 @@ QCoro::Task<DocumentSnapshot> RestDocumentDatabase::getDocument(QString path)
 
 QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuery query)
 {
-    const Names names = namesFor(m_options);
+    const DocumentDatabaseNames names = namesFor(m_options);
     if (query.collection.isEmpty() || query.collection.contains(QLatin1Char('/')))
         invalidArgument(QStringLiteral("Invalid collection id \"%1\"").arg(query.collection));
     QString url = names.urlRoot;
@@ -398,9 +399,8 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
 
     QList<QueryOrder> orderBy = query.orderBy;
     // The document name is a cursor value only when it is also the last ordering, as the service wants.
-    const auto cursorHasPath = [](const std::optional<QueryCursor> &cursor) {
-        return cursor && !cursor->documentPath.isEmpty();
-    };
+    const std::function<bool(const std::optional<QueryCursor> &)> cursorHasPath =
+        [](const std::optional<QueryCursor> &cursor) { return cursor && !cursor->documentPath.isEmpty(); };
     if (cursorHasPath(query.startAfter) || cursorHasPath(query.endAt)) {
         const bool ordersByName = std::any_of(orderBy.cbegin(), orderBy.cend(), [](const QueryOrder &order) {
             return order.field == QLatin1String("__name__");
@@ -409,7 +409,7 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
             orderBy.append(QueryOrder{QStringLiteral("__name__"),
                                       orderBy.isEmpty() ? SortDirection::ascending : orderBy.back().direction});
     }
-    const auto cursorJson = [&](const QueryCursor &cursor) {
+    const std::function<Json(const QueryCursor &)> cursorJson = [&](const QueryCursor &cursor) {
         Json values = Json::array();
         for (const JsonValue &value : std::as_const(cursor.values))
             values.push_back(document_value::encode(value.get()));
@@ -456,7 +456,7 @@ QCoro::Task<QList<DocumentSnapshot>> RestDocumentDatabase::runQuery(DocumentQuer
 
 QCoro::Task<DocumentSnapshot> RestDocumentDatabase::setDocument(QString path, JsonValue data)
 {
-    const Names names = namesFor(m_options);
+    const DocumentDatabaseNames names = namesFor(m_options);
     const QString url = names.urlRoot + QLatin1Char('/') + encodedPath(pathSegments(path, true));
     const QByteArray body = bodyBytes(fieldsBody(data));
     co_return readDocument(parseReply(co_await send(Method::patch, url, body)));
@@ -464,7 +464,7 @@ QCoro::Task<DocumentSnapshot> RestDocumentDatabase::setDocument(QString path, Js
 
 QCoro::Task<DocumentSnapshot> RestDocumentDatabase::updateDocument(QString path, JsonValue fields)
 {
-    const Names names = namesFor(m_options);
+    const DocumentDatabaseNames names = namesFor(m_options);
     QString url = names.urlRoot + QLatin1Char('/') + encodedPath(pathSegments(path, true));
     if (!fields.get().is_object() || fields.get().empty())
         invalidArgument(QStringLiteral("An update needs at least one field"));
@@ -480,7 +480,7 @@ QCoro::Task<DocumentSnapshot> RestDocumentDatabase::updateDocument(QString path,
 
 QCoro::Task<DocumentSnapshot> RestDocumentDatabase::createDocument(QString collectionPath, QString id, JsonValue data)
 {
-    const Names names = namesFor(m_options);
+    const DocumentDatabaseNames names = namesFor(m_options);
     QString url = names.urlRoot + QLatin1Char('/') + encodedPath(pathSegments(collectionPath, false));
     if (!id.isEmpty()) {
         pathSegments(collectionPath + QLatin1Char('/') + id, true);
@@ -492,7 +492,7 @@ QCoro::Task<DocumentSnapshot> RestDocumentDatabase::createDocument(QString colle
 
 QCoro::Task<void> RestDocumentDatabase::deleteDocument(QString path)
 {
-    const Names names = namesFor(m_options);
+    const DocumentDatabaseNames names = namesFor(m_options);
     const QString url = names.urlRoot + QLatin1Char('/') + encodedPath(pathSegments(path, true));
     co_await send(Method::del, url, {});
 }

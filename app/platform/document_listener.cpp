@@ -76,9 +76,12 @@ bool sameResult(const DocumentSnapshot &a, const DocumentSnapshot &b)
     return sameSnapshot(a, b);
 }
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // One subscription's state: what it reads (a document or a query's result) and what it last reported.
 template<typename Result>
-struct PollState
+struct DocumentPollState
 {
     std::function<QCoro::Task<Result>()> read;
     QString what; // for the debug log
@@ -89,15 +92,17 @@ struct PollState
     QString lastError;
     QTimer *timer = nullptr; // owned; deleted later, as it may be firing when the subscription ends
 
-    ~PollState()
+    ~DocumentPollState()
     {
         if (timer)
             timer->deleteLater();
     }
 };
 
+namespace {
+
 template<typename Result>
-void reportError(PollState<Result> &state, const std::exception &error)
+void reportError(DocumentPollState<Result> &state, const std::exception &error)
 {
     const QString text = QString::fromUtf8(error.what());
     // A lasting failure (no connection) is reported once, not on every read.
@@ -117,7 +122,7 @@ void reportError(PollState<Result> &state, const std::exception &error)
 }
 
 template<typename Result>
-QCoro::Task<void> poll(std::shared_ptr<PollState<Result>> state)
+QCoro::Task<void> poll(std::shared_ptr<DocumentPollState<Result>> state)
 {
     std::optional<Result> snapshot;
     try {
@@ -152,7 +157,7 @@ template<typename Result>
 class PollingSubscription : public DocumentSubscription
 {
 public:
-    explicit PollingSubscription(std::shared_ptr<PollState<Result>> state)
+    explicit PollingSubscription(std::shared_ptr<DocumentPollState<Result>> state)
         : m_state(std::move(state))
     {
     }
@@ -175,11 +180,11 @@ public:
     bool isActive() const override { return m_state->active; }
 
 private:
-    std::shared_ptr<PollState<Result>> m_state;
+    std::shared_ptr<DocumentPollState<Result>> m_state;
 };
 
 template<typename Result>
-std::unique_ptr<DocumentSubscription> startPolling(std::shared_ptr<PollState<Result>> state,
+std::unique_ptr<DocumentSubscription> startPolling(std::shared_ptr<DocumentPollState<Result>> state,
                                                    std::chrono::milliseconds interval)
 {
     state->timer = new QTimer;
@@ -210,7 +215,7 @@ PollingDocumentListener::PollingDocumentListener(DocumentDatabase &database, std
 std::unique_ptr<DocumentSubscription> PollingDocumentListener::listen(QString path, SnapshotHandler onSnapshot,
                                                                       ListenErrorHandler onError)
 {
-    auto state = std::make_shared<PollState<DocumentSnapshot>>();
+    auto state = std::make_shared<DocumentPollState<DocumentSnapshot>>();
     DocumentDatabase *database = &m_database;
     state->read = [database, path] { return database->getDocument(path); };
     state->what = path;
@@ -228,7 +233,7 @@ PollingQueryListener::PollingQueryListener(DocumentDatabase &database, std::chro
 std::unique_ptr<DocumentSubscription>
 PollingQueryListener::listen(const DocumentQuery &query, QuerySnapshotHandler onSnapshot, ListenErrorHandler onError)
 {
-    auto state = std::make_shared<PollState<QList<DocumentSnapshot>>>();
+    auto state = std::make_shared<DocumentPollState<QList<DocumentSnapshot>>>();
     DocumentDatabase *database = &m_database;
     state->read = [database, query] { return database->runQuery(query); };
     state->what = QStringLiteral("the query on ") + query.collection;

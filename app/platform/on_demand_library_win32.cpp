@@ -1,3 +1,4 @@
+#include "platform/library_folder_win32.h"
 #include "platform/on_demand_library_file.h"
 
 #include <QDir>
@@ -11,8 +12,16 @@ namespace pos {
 
 namespace {
 
-// The folder of the application library itself (data\ beside the executable), where the libraries it loads on first
-// use are shipped: the search path of LoadLibrary would look beside the executable and in the system's folders.
+// The names mingw-w64 builds give a DLL: libtool's "lib<name>-<major>.dll", OpenSSL's "lib<name>-<major>-x64.dll",
+// and a bare "lib<name>.dll" (libusb's "libusb-1.0.dll").
+QStringList candidateFiles(const QString &name, int majorVersion)
+{
+    return {QStringLiteral("lib%1-%2.dll").arg(name).arg(majorVersion),
+            QStringLiteral("lib%1-%2-x64.dll").arg(name).arg(majorVersion), QStringLiteral("lib%1.dll").arg(name)};
+}
+
+} // namespace
+
 QString applicationLibraryFolder()
 {
     HMODULE self = nullptr;
@@ -25,16 +34,6 @@ QString applicationLibraryFolder()
         return {};
     return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
 }
-
-// The names mingw-w64 builds give a DLL: libtool's "lib<name>-<major>.dll", OpenSSL's "lib<name>-<major>-x64.dll",
-// and a bare "lib<name>.dll" (libusb's "libusb-1.0.dll").
-QStringList candidateFiles(const QString &name, int majorVersion)
-{
-    return {QStringLiteral("lib%1-%2.dll").arg(name).arg(majorVersion),
-            QStringLiteral("lib%1-%2-x64.dll").arg(name).arg(majorVersion), QStringLiteral("lib%1.dll").arg(name)};
-}
-
-} // namespace
 
 QString onDemandLibraryFileName(const char *name, int majorVersion)
 {

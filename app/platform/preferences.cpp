@@ -15,6 +15,9 @@ const QString kTerminalKey = QStringLiteral("terminal");
 const QString kSetupTimeKey = QStringLiteral("setupTime");
 const QString kTokenKey = QStringLiteral("token");
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // The staff token as this process last read it from, or wrote it to, the secret store, by the store's service:
 // every request carries it, and the store may take milliseconds to answer each read. In memory only.
 struct KnownStaffTokens
@@ -23,6 +26,8 @@ struct KnownStaffTokens
     // Counts the writes: a read that a write overtook keeps what it read to itself.
     quint64 writes = 0;
 };
+
+namespace {
 
 KnownStaffTokens &knownStaffTokens()
 {

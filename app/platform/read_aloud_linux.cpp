@@ -64,4 +64,4 @@ bool ReadAloud::isSpeaking() const
 } // namespace pos
 
 // The header has no source of its own name: its meta-object is compiled here.
-#include "moc_read_aloud.cpp"
+#include "moc_read_aloud.cpp" // NOLINT(bugprone-suspicious-include): moc output, compiled with this file

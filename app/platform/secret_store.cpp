@@ -9,18 +9,19 @@
 
 namespace pos {
 
-namespace {
-
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // Jobs finish inside their own signal; they are deleted once control is back in the event loop.
-struct DeleteLater
+struct KeychainJobDeleter
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+namespace {
+
 template<typename Job>
-std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString &key)
+std::unique_ptr<Job, KeychainJobDeleter> makeJob(const QString &service, const QString &key)
 {
-    std::unique_ptr<Job, DeleteLater> job(new Job(service));
+    std::unique_ptr<Job, KeychainJobDeleter> job(new Job(service));
     job->setAutoDelete(false);
     // Never let the library keep a secret in a plain settings file.
     job->setInsecureFallback(false);

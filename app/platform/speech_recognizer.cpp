@@ -1,6 +1,7 @@
 #include "platform/speech_recognizer.h"
 
 #include "platform/on_demand_library.h"
+#include "platform/speech_model.h"
 #include "pos/pocketsphinx_soname.h"
 
 #include <QAudioDevice>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 
+#include "util/logging.h"
 #include <pocketsphinx.h>
 
 namespace pos {
@@ -110,7 +112,7 @@ const Sphinx *sphinx()
             POS_RESOLVE(library, api, ps_end_utt) && POS_RESOLVE(library, api, ps_process_raw) &&
             POS_RESOLVE(library, api, ps_get_in_speech) && POS_RESOLVE(library, api, ps_get_hyp))
             return api;
-        qCWarning(lcSpeech).noquote() << "offline speech recognition is not available:" << library.errorString();
+        posWarning(lcSpeech).noquote() << "offline speech recognition is not available:" << library.errorString();
         return std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
@@ -165,7 +167,7 @@ std::shared_ptr<Decoder> loadDecoder(const QString &modelDir)
         return nullptr;
     auto decoder = std::make_shared<Decoder>(*api);
     decoder->config = api->cmd_ln_init(nullptr, api->ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+                                       "-dict", dict.constData(), "-logfn", speechLogDiscard(), nullptr);
     if (!decoder->config)
         return nullptr;
     decoder->ps = api->ps_init(decoder->config);
@@ -179,7 +181,7 @@ class OfflineRecognizer : public QObject, public SpeechRecognizer
 public:
     OfflineRecognizer(std::function<std::unique_ptr<SpeechAudioSource>()> audio, QString modelDir)
         : m_audioFactory(std::move(audio))
-        , m_modelDir(modelDir.isEmpty() ? QStringLiteral("/usr/share/pocketsphinx/model/en-us") : modelDir)
+        , m_modelDir(modelDir.isEmpty() ? defaultSpeechModelFolder() : modelDir)
     {
         m_pool.setMaxThreadCount(1);
         m_listenTimer.setSingleShot(true);
@@ -439,8 +441,8 @@ QStringList speechPhrasesFromEnvironment()
 void warnWhenSpeechIsPhrases()
 {
     if (!speechPhrasesFromEnvironment().isEmpty())
-        qCWarning(lcSpeech) << "POS_SPEECH_PHRASES is set: the hold-to-speak buttons hear its phrases, not the"
-                               " microphone (a walk without a microphone, never a till in use)";
+        posWarning(lcSpeech) << "POS_SPEECH_PHRASES is set: the hold-to-speak buttons hear its phrases, not the"
+                                " microphone (a walk without a microphone, never a till in use)";
 }
 
 SpeechRecognizer &speechRecognizer()
@@ -451,7 +453,7 @@ SpeechRecognizer &speechRecognizer()
     static SpeechRecognizer *fallback = [] {
         const QStringList phrases = speechPhrasesFromEnvironment();
         if (!phrases.isEmpty()) {
-            qCWarning(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
+            posWarning(lcSpeech) << "Speech is the phrases of POS_SPEECH_PHRASES, not the microphone";
             return phraseSpeechRecognizer(phrases).release();
         }
         return offlineSpeechRecognizer(&microphoneAudioSource).release();

@@ -99,7 +99,8 @@ signals:
 std::unique_ptr<SpeechAudioSource> microphoneAudioSource();
 
 // The offline recogniser: PocketSphinx with the acoustic model, language model and dictionary under `modelDir`
-// (Debian's en-us model when empty), fed by `audio`. The model is loaded and the audio decoded on a worker thread.
+// (the platform's en-us model when empty: platform/speech_model.h), fed by `audio`. The model is loaded and the audio
+// decoded on a worker thread.
 std::unique_ptr<SpeechRecognizer> offlineSpeechRecognizer(std::function<std::unique_ptr<SpeechAudioSource>()> audio,
                                                           QString modelDir = {});
 

@@ -114,7 +114,7 @@ QCoro::Task<QString> RestStorageUploader::upload(QString objectPath, QByteArray 
     if (!network)
         throw CloudError(kStorageUploadService, QStringLiteral("cancelled"), QStringLiteral("The uploader was closed"));
 
-    auto authorise = [&token](QNetworkRequest &request) {
+    const std::function<void(QNetworkRequest &)> authorise = [&token](QNetworkRequest &request) {
         request.setTransferTimeout(cloud::kTransferTimeoutMs);
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Firebase " + token.toUtf8());

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include "util/logging.h"
 #include <QCoroAbstractSocket>
 #include <QCoroIODevice>
 #include <QCoroSignal>
@@ -155,15 +156,15 @@ QCoro::Task<bool> printNetworkThermalPrinter(QString host, int port, QByteArray 
     PrinterNetworkManager printer(host, port);
     const PosPrintResult connected = co_await printer.connect();
     if (connected != PosPrintResult::success()) {
-        qCDebug(lcPrint).noquote() << "Printer" << host << port << "not reached:" << printer.lastError();
+        posDebug(lcPrint).noquote() << "Printer" << host << port << "not reached:" << printer.lastError();
         toast(connected.msg);
         co_return false;
     }
     const PosPrintResult printed = co_await printer.printTicket(bytes);
-    qCDebug(lcPrint).noquote() << printed.msg;
+    posDebug(lcPrint).noquote() << printed.msg;
     // A print that breaks off is lost like one that never started: the user is told to print again.
     if (printed != PosPrintResult::success()) {
-        qCDebug(lcPrint).noquote() << "Printer" << host << port << "write failed:" << printer.lastError();
+        posDebug(lcPrint).noquote() << "Printer" << host << port << "write failed:" << printer.lastError();
         toast(QStringLiteral("Error. Printer connection lost while printing"));
         co_return false;
     }
@@ -175,18 +176,18 @@ QCoro::Task<void> sendZplToNetworkPrinter(int port, QString host, QByteArray pro
     QTcpSocket socket;
     QString error;
     if (!co_await openConnection(socket, host, port, std::chrono::seconds(5), error)) {
-        qCDebug(lcPrint).noquote() << "sendZplToNetworkPrinter:Error sending ZPL: " + error;
+        posDebug(lcPrint).noquote() << "sendZplToNetworkPrinter:Error sending ZPL: " + error;
         toast(PosPrintResult::timeout().msg);
         co_return;
     }
-    qCDebug(lcPrint).noquote()
+    posDebug(lcPrint).noquote()
         << QStringLiteral("sendZplToNetworkPrinter:Connected to printer: %1:%2").arg(host).arg(port);
     if (!co_await writeAndClose(socket, program, std::chrono::seconds(5), error)) {
-        qCDebug(lcPrint).noquote() << "sendZplToNetworkPrinter:Error sending ZPL: " + error;
+        posDebug(lcPrint).noquote() << "sendZplToNetworkPrinter:Error sending ZPL: " + error;
         toast(QStringLiteral("Error. Printer connection lost while printing"));
         co_return;
     }
-    qCDebug(lcPrint) << "sendZplToNetworkPrinter:ZPL data sent successfully.";
+    posDebug(lcPrint) << "sendZplToNetworkPrinter:ZPL data sent successfully.";
 }
 
 QCoro::Task<bool> printNetworkPrinter(QByteArray document, TerminalModel terminal, PaperSize paperSize,

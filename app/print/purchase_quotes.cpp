@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include "model/json.h"
+#include "util/logging.h"
 #include "util/person_name.h"
 
 namespace pos {
@@ -126,7 +127,7 @@ QByteArray buildPurchaseQuote(const CartModel &cart, const StaffModel &staff, co
             ++number;
         } catch (const std::exception &error) {
             // The rest of this line is left out; the quote still prints.
-            qCDebug(lcQuote).noquote() << error.what();
+            posDebug(lcQuote).noquote() << error.what();
         }
     }
 

@@ -10,6 +10,7 @@
 #include "model/json.h"
 #include "util/person_name.h"
 
+#include "util/logging.h"
 #include <algorithm>
 #include <cmath>
 
@@ -388,7 +389,7 @@ QByteArray buildSaleBackExtensionCommissionInvoice(const SalesModelAPI &bundle, 
     const std::optional<qint64> collect = buyBackCollectDate(invoice.createdOn, invoice.buyBackDuration.value_or(0),
                                                              invoice.extensionDuration.value_or(0), Clock::nowMs());
     if (collect)
-        qCDebug(lcSalesReceipt).noquote() << "BuyBack Collect Date :" << receipt::dateValue(*collect);
+        posDebug(lcSalesReceipt).noquote() << "BuyBack Collect Date :" << receipt::dateValue(*collect);
     return r.close(occasion);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoroFuture>
 
+#include "util/logging.h"
 #include <libusb.h>
 
 // libusb-1.0.so.0 is what is loaded: the headers must be libusb 1.0's.
@@ -62,7 +63,7 @@ const Usb *usb()
             POS_RESOLVE(library, api, libusb_set_auto_detach_kernel_driver) &&
             POS_RESOLVE(library, api, libusb_set_interface_alt_setting))
             return api;
-        qCWarning(lcUsbPrinter).noquote() << "USB printers are not available:" << library.errorString();
+        posWarning(lcUsbPrinter).noquote() << "USB printers are not available:" << library.errorString();
         return std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
@@ -116,7 +117,7 @@ void forEachPrinter(libusb_context *context, Visit visit)
     libusb_device **devices = nullptr;
     const ssize_t count = usb()->libusb_get_device_list(context, &devices);
     if (count < 0) {
-        qCDebug(lcUsbPrinter) << "USB devices could not be listed:" << usb()->libusb_error_name(int(count));
+        posDebug(lcUsbPrinter) << "USB devices could not be listed:" << usb()->libusb_error_name(int(count));
         return;
     }
     for (ssize_t i = 0; i < count; ++i) {
@@ -142,7 +143,7 @@ QList<UsbPrinter> listBlocking()
     QList<UsbPrinter> printers;
     libusb_context *context = nullptr;
     if (usb() == nullptr || usb()->libusb_init(&context) != 0) {
-        qCDebug(lcUsbPrinter) << "USB is not available on this computer";
+        posDebug(lcUsbPrinter) << "USB is not available on this computer";
         return printers;
     }
     forEachPrinter(context, [&printers](libusb_device *, const UsbPrinter &printer) {

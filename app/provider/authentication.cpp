@@ -15,6 +15,7 @@
 
 #include <QLoggingCategory>
 
+#include "util/logging.h"
 #include <exception>
 #include <stdexcept>
 
@@ -140,7 +141,7 @@ QCoro::Task<void> AuthenticationProvider::init()
     const quint64 run = ++m_initRun;
     const std::shared_ptr<DocumentDatabase> database = m_database;
     // A run overtaken by a newer one (or a set-up) leaves the session to it.
-    const auto current = [&self, run] { return self && !self->m_disposed && self->m_initRun == run; };
+    const std::function<bool()> current = [&self, run] { return self && !self->m_disposed && self->m_initRun == run; };
 
     try {
         m_terminalId = m_preferences->terminal();
@@ -164,7 +165,7 @@ QCoro::Task<void> AuthenticationProvider::init()
         }
     } catch (const std::exception &error) {
         const QString text = errorMessage(error);
-        qCDebug(lcSession).noquote() << "The session could not be restored:" << text;
+        posDebug(lcSession).noquote() << "The session could not be restored:" << text;
         if (!current())
             co_return;
         toast(text);
@@ -205,7 +206,7 @@ bool AuthenticationProvider::isBoundHere(const TerminalModel &terminal) const
     try {
         machineId = m_machineId();
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "This machine's id could not be read:" << error.what();
+        posDebug(lcSession).noquote() << "This machine's id could not be read:" << error.what();
         return false;
     }
     // A machine without an id can't prove it is the one the terminal was set up on.
@@ -216,8 +217,8 @@ bool AuthenticationProvider::isBoundHere(const TerminalModel &terminal) const
 
 void AuthenticationProvider::forgetBinding()
 {
-    qCDebug(lcSession).noquote() << "The terminal" << m_terminalId.value_or(QString())
-                                 << "is set up on another machine or was set up again; this machine is unbound";
+    posDebug(lcSession).noquote() << "The terminal" << m_terminalId.value_or(QString())
+                                  << "is set up on another machine or was set up again; this machine is unbound";
     cancelTerminalSubscription();
     m_terminalId.reset();
     m_setupTime.reset();
@@ -228,8 +229,8 @@ void AuthenticationProvider::forgetBinding()
     try {
         m_preferences->forgetTerminal();
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The terminal binding could not be removed from the preferences:"
-                                     << error.what();
+        posDebug(lcSession).noquote() << "The terminal binding could not be removed from the preferences:"
+                                      << error.what();
     }
     notify();
     forgetStaffTokenLater();
@@ -250,7 +251,7 @@ QCoro::Task<bool> AuthenticationProvider::storeStaffToken(QString token)
     try {
         co_await preferences->setStaffToken(std::move(token));
     } catch (const SecretStoreError &error) {
-        qCDebug(lcSession).noquote() << "The staff token is kept for this run only:" << error.what();
+        posDebug(lcSession).noquote() << "The staff token is kept for this run only:" << error.what();
         co_return false;
     }
     co_return true;
@@ -277,7 +278,7 @@ QCoro::Task<bool> AuthenticationProvider::forgetStaffToken()
         co_await preferences->removeStaffToken();
         co_return true;
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The staff token could not be removed:" << error.what();
+        posDebug(lcSession).noquote() << "The staff token could not be removed:" << error.what();
     }
     co_return false;
 }
@@ -290,7 +291,9 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
     const quint64 run = ++m_listenerRun;
     const std::shared_ptr<DocumentDatabase> database = m_database;
     // A run overtaken by a newer snapshot (or a change of binding) drops what it read.
-    const auto current = [&self, run] { return self && !self->m_disposed && self->m_listenerRun == run; };
+    const std::function<bool()> current = [&self, run] {
+        return self && !self->m_disposed && self->m_listenerRun == run;
+    };
 
     try {
         const TerminalModel next = TerminalModel::fromDocumentSnapshot(snapshot);
@@ -350,7 +353,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
                 dropParties();
                 notify();
                 if (newerLogin)
-                    qCDebug(lcSession) << "A logout seen after a newer login: the newer staff token is kept";
+                    posDebug(lcSession) << "A logout seen after a newer login: the newer staff token is kept";
                 else
                     forgetStaffTokenLater();
             }
@@ -379,7 +382,7 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
             if (!current())
                 co_return;
             if (!hasToken && m_staffTokenWrites == 0) {
-                qCDebug(lcSession) << "The login the terminal names has no staff token here: not taken on";
+                posDebug(lcSession) << "The login the terminal names has no staff token here: not taken on";
                 m_endedLogin = EndedLogin{next.inUseBy, next.shiftStartTime};
                 m_terminal = next;
                 notify();
@@ -416,15 +419,15 @@ QCoro::Task<void> AuthenticationProvider::runTerminalListener(DocumentSnapshot s
             notify();
         }
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The terminal's change could not be followed:" << errorMessage(error);
+        posDebug(lcSession).noquote() << "The terminal's change could not be followed:" << errorMessage(error);
     } catch (...) {
-        qCDebug(lcSession) << "The terminal's change could not be followed";
+        posDebug(lcSession) << "The terminal's change could not be followed";
     }
 }
 
 QCoro::Task<bool> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreModel store, TerminalModel terminal)
 {
-    qCDebug(lcSession) << "setup terminal called";
+    posDebug(lcSession) << "setup terminal called";
     // The binding is written first: when this machine can't keep it, the session stays as it was.
     const std::optional<QString> previousTerminal = m_preferences->terminal();
     const std::optional<qint64> previousSetupTime = m_preferences->setupTime();
@@ -432,7 +435,7 @@ QCoro::Task<bool> AuthenticationProvider::setupTerminal(qint64 setupTime, StoreM
         m_preferences->setTerminal(terminal.id);
         m_preferences->setSetupTime(setupTime);
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The terminal could not be set up:" << errorMessage(error);
+        posDebug(lcSession).noquote() << "The terminal could not be set up:" << errorMessage(error);
         try {
             m_preferences->setTerminal(previousTerminal.value_or(QString()));
             if (previousSetupTime)
@@ -530,19 +533,19 @@ void AuthenticationProvider::updateTerminal(TerminalModel terminal)
 
 QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider *session)
 {
-    qCDebug(lcSession) << "checkJWTstatus !";
+    posDebug(lcSession) << "checkJWTstatus !";
     QPointer<AuthenticationProvider> self(session);
     bool shiftOver = false;
     try {
         if (!session || !session->m_terminal) {
-            qCDebug(lcSession) << "No terminal is set up here: no shift to check";
+            posDebug(lcSession) << "No terminal is set up here: no shift to check";
             co_return;
         }
         const TerminalModel &terminal = *session->m_terminal;
         // Without a recorded start there is no shift to measure: counting it from 1970 would log every such
         // terminal out the moment a screen checks.
         if (!terminal.shiftStartTime) {
-            qCDebug(lcSession) << "The terminal has no shift start: no shift to check";
+            posDebug(lcSession) << "The terminal has no shift start: no shift to check";
             co_return;
         }
         const qint64 start = *terminal.shiftStartTime;
@@ -551,7 +554,7 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
         if (hours > kLongestShiftHours && session->m_staff) {
             const QString terminalId = terminal.id;
             const QString staffId = session->m_staff->id;
-            qCDebug(lcSession) << "The shift has run" << hours << "hours: logging the staff member out";
+            posDebug(lcSession) << "The shift has run" << hours << "hours: logging the staff member out";
             shiftOver = true;
             const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
             if (reply.isSuccess())
@@ -559,7 +562,7 @@ QCoro::Task<void> AuthenticationProvider::checkJWTstatus(AuthenticationProvider 
             toast(api::refusalText(reply, QStringLiteral("The shift is over: logged out on this terminal only")));
         }
     } catch (const std::exception &error) {
-        qCDebug(lcSession).noquote() << "The shift could not be checked:" << errorMessage(error);
+        posDebug(lcSession).noquote() << "The shift could not be checked:" << errorMessage(error);
         toast(errorMessage(error));
     }
     // A shift past its limit ends on this machine even when the backend refused or never heard the logout.

@@ -1,5 +1,7 @@
 #include "provider/session_preferences.h"
 
+#include "util/api/posting.h"
+
 #include <exception>
 
 namespace pos {
@@ -14,6 +16,8 @@ QCoro::Task<bool> SessionPreferences::hasStaffToken()
 LocalSessionPreferences::LocalSessionPreferences(Preferences preferences)
     : m_preferences(std::move(preferences))
 {
+    // The keys of postings whose outcome is still open live beside the terminal they were posted from.
+    api::keepPendingPostingsIn(m_preferences.fileName());
 }
 
 std::optional<QString> LocalSessionPreferences::terminal() const

@@ -21,6 +21,7 @@
 #include "widget/root_navigator.h"
 #include "widget/windows_camera/pick_image.h"
 
+#include "util/logging.h"
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QMainWindow>
@@ -190,7 +191,7 @@ void App::build()
         m_router = AppRouter::getRoutes(
             m_session.get(), [self] { return self ? self->redirectInput() : RedirectInput(); }, this);
         connect(m_router, &AppRouter::locationChanged, this,
-                [](const QString &location) { qCDebug(lcShell).noquote() << "location :" << location; });
+                [](const QString &location) { posDebug(lcShell).noquote() << "location :" << location; });
         m_router->view()->setParent(this);
         layout()->addWidget(m_router->view());
         m_context.router = m_router;
@@ -212,18 +213,6 @@ void App::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_router && event->size() != event->oldSize())
         build();
-}
-
-QList<RouteEntry> appRouteScreens(App &app)
-{
-    if (!app.m_tableRoutes) {
-        app.m_tableContext = app.m_context;
-        app.m_tableContext.pages = &app.m_tablePages;
-        AppRouter table({}, {});
-        addAppRoutes(table, app.m_tableContext);
-        app.m_tableRoutes = table.allRoutes();
-    }
-    return *app.m_tableRoutes;
 }
 
 App *showRoot(QMainWindow *window, AppServices services)

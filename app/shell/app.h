@@ -117,17 +117,7 @@ private:
     PageRegistry m_pages;
     ScreenContext m_context;
     int m_builds = 0;
-    // The table appRouteScreens makes, once: its factories keep its context, whose registry is its own, so the live
-    // one is provided once and what it gave stays valid.
-    PageRegistry m_tablePages;
-    ScreenContext m_tableContext;
-    std::optional<QList<RouteEntry>> m_tableRoutes;
-
-    friend QList<RouteEntry> appRouteScreens(App &app);
 };
-
-// The routes the modules give screens of their own, each building its screen with what `app` holds.
-QList<RouteEntry> appRouteScreens(App &app);
 
 // Shows the root in `window`: the first time it makes the root (construction, start, first build) as the window's
 // central widget; later it only builds the root that is already there. Returns the root.

@@ -1,5 +1,7 @@
 #include "shell/custom_scroll_behavior.h"
 
+#include "platform/widget_lookup.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -55,6 +57,11 @@ bool CustomScrollBehavior::apply(QAbstractScrollArea *area)
     const QVariant off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
     properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, off);
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
+    // The scroller holds a press back for a moment to tell a tap from a drag, then hands it to the widget it finds
+    // under the point; where widgets cannot be found by their place on the screen, that press would be lost (a tap on
+    // a tile or a button in the list did nothing), so there it goes to the widget at once.
+    if (!widgetsFoundByScreenPosition())
+        properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
     QScroller::scroller(area->viewport())->setScrollerProperties(properties);
     return true;
 }

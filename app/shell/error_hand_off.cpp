@@ -65,7 +65,8 @@ void sendFrameworkError(QtMsgType type, const QString &text, Json extra)
         crashReporter().captureException(kind, text, JsonValue(extra));
     } catch (const std::exception &error) {
         // Never from inside the handler's own reporting.
-        std::fprintf(stderr, "crash report failed: %s\n", error.what());
+        std::fprintf(stderr, "crash report failed: %s\n",
+                     qPrintable(scrubCredentials(QString::fromUtf8(error.what()))));
     }
 }
 

@@ -19,7 +19,8 @@ void deliver(const CustomToast &toast, std::chrono::milliseconds duration)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [toast, duration] { deliver(toast, duration); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [toast, duration] { deliver(toast, duration); }, Qt::QueuedConnection);
         return;
     }
     qCDebug(lcToast).noquote() << enumName(toast.type) << toast.message;

@@ -8,7 +8,7 @@ namespace pos {
 
 BusySpinner::BusySpinner(int diameter, QColor color, QWidget *parent)
     : QWidget(parent)
-    , m_color(std::move(color))
+    , m_color(color)
     , m_timer(new QTimer(this))
 {
     setFixedSize(diameter, diameter);

@@ -89,10 +89,15 @@ ToastOverlay::~ToastOverlay()
 {
     if (toastSink() == this)
         setToastSink(nullptr);
-    // Gone before the list that tracks them.
-    const QList<QPointer<QWidget>> boxes = std::exchange(m_boxes, {});
-    for (const QPointer<QWidget> &box : boxes)
-        delete box.data();
+    // Every box goes before the overlay's own members, the shown ones and those dropped from the stack and still
+    // waiting for their deferred delete: a box that went with the overlay's children would call back into an
+    // overlay already half destroyed.
+    m_boxes.clear();
+    const QList<QWidget *> boxes = findChildren<QWidget *>(QStringLiteral("toast"), Qt::FindDirectChildrenOnly);
+    for (QWidget *box : boxes) {
+        disconnect(box, &QObject::destroyed, this, nullptr);
+        delete box;
+    }
 }
 
 void ToastOverlay::showToast(const CustomToast &toast, std::chrono::milliseconds duration)

@@ -1,5 +1,11 @@
 #include "cart_totals_fixture.h"
 
+#include "support/fault_proxy.h"
+#include "util/api/api_core.h"
+#include "util/api/posting.h"
+
+#include <QScopeGuard>
+
 using namespace pos;
 using namespace pos::test;
 using namespace pos::test::figures;
@@ -185,4 +191,37 @@ TEST_F(CartPaymentsTest, RemoveAllEmptiesTheSalebackEntriesOnly)
     EXPECT_EQ(emptied.location, "online");
     EXPECT_EQ(emptied.channel, "web");
     EXPECT_TRUE(emptied.couponCodes.isEmpty());
+}
+
+// A checkout sent and never answered: the cart may be booked under its key, so it stays as it was sent (its
+// payments, its lines, a clear) until the outcome is found, then changes as before.
+TEST_F(CartPaymentsTest, ACartWhoseCheckoutOutcomeIsUnknownStaysAsSentUntilItIsFound)
+{
+    add(CartType::guest_sales, QStringLiteral("Cash"), 10);
+    const CartModel sent = bloc.currentCart(CartType::guest_sales);
+    FaultProxy proxy(apiServer.port());
+    ASSERT_NE(proxy.start(), 0);
+    qputenv("POS_API_BASE_URL", proxy.baseUrl().toUtf8());
+    const auto direct = qScopeGuard([this] { qputenv("POS_API_BASE_URL", apiServer.baseUrl().toUtf8()); });
+    proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::dropAnswer, -1});
+    const QString identity =
+        api::cartPostingIdentity(sent, enumName(CartType::guest_sales), QStringLiteral("checkout"));
+    const auto send = [&sent] {
+        return api::_makeRequest(Request::post, QStringLiteral("sales/v3"), JsonValue(sent.toJson()));
+    };
+    EXPECT_THROW(runTask(api::postExactlyOnce(identity, send), std::chrono::seconds(20)), api::PostingOutcomeUnknown);
+
+    toasts.clear();
+    add(CartType::guest_sales, QStringLiteral("Card"), 5);
+    remove(CartType::guest_sales, QStringLiteral("Cash"));
+    bloc.removeAllFee(CartType::guest_sales);
+    EXPECT_EQ(bloc.currentCart(CartType::guest_sales), sent);
+    EXPECT_TRUE(toasts.messages().contains(CartBloc::cartFrozenText()));
+    // Another flow's cart is not held by it.
+    add(CartType::sales, QStringLiteral("Card"), 5);
+    EXPECT_EQ(amountOf(CartType::sales, QStringLiteral("Card")), 5);
+
+    api::postingFound(identity);
+    add(CartType::guest_sales, QStringLiteral("Card"), 5);
+    EXPECT_EQ(amountOf(CartType::guest_sales, QStringLiteral("Card")), 5);
 }

@@ -20,20 +20,26 @@
 #include "screen/sales_return/sales_return_home_screen.h"
 #include "screen/sales_return/sales_return_product_listing_sction.h"
 #include "screen/sales_return/sales_return_reason_alert_dialog.h"
+#include "screen/terminal/authenticated_terminal_screen.h"
 #include "screen/terminal/password_num_pad.h"
+#include "screen/terminal/till_config_alert_dialog.h"
 #include "shell/app.h"
 #include "support/fault_proxy.h"
 #include "util/api/posting.h"
+#include "util/clock.h"
 #include "widget/cart_action_buttons/cart_action_buttons.h"
 #include "widget/payment/payment_shared.h"
 #include "widget/tiles/gradient_card.h"
 #include "widget/tiles/return_product_listing_item_tile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -201,6 +207,37 @@ protected:
         return again;
     }
 
+    // The title bar's Move Cash dialog, opened afresh: it shows the till's cash as the session holds it now.
+    TillConfigAlertDialog *moveCashDialog()
+    {
+        auto *shell = shownSoon<AuthenticatedTerminalScreen>(window.get());
+        if (!shell)
+            return nullptr;
+        click(shownSoon<QPushButton>(shell, QStringLiteral("moveCashButton")));
+        TillConfigAlertDialog *dialog = nullptr;
+        waitUntil([&] {
+            for (TillConfigAlertDialog *shown : shell->findChildren<TillConfigAlertDialog *>())
+                dialog = shown->isVisible() ? shown : dialog;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
+    // One note of `note` counted, then Cash In with the till's PIN.
+    void cashIn(TillConfigAlertDialog *dialog, const QString &note)
+    {
+        ASSERT_NE(dialog, nullptr) << where();
+        QLineEdit *field = dialog->countField(note);
+        ASSERT_NE(field, nullptr) << where();
+        click(field);
+        type(field, QStringLiteral("1"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("cashIn")));
+        ASSERT_TRUE(waitUntil([&] { return dialog->pinPrompt() && dialog->pinPrompt()->isVisible(); })) << where();
+        QDialog *prompt = dialog->pinPrompt();
+        type(prompt->findChild<QLineEdit *>(QStringLiteral("tillPin")), QStringLiteral("0000"));
+        click(prompt->findChild<QPushButton *>(QStringLiteral("tillPinProceed")));
+    }
+
     FaultProxy *proxy = nullptr;
     int printDialogs = 0;
 };
@@ -337,7 +374,26 @@ TEST_F(LostAnswerE2EAuthEmulator, ASupplierPurchaseWhoseAnswerIsLostIsBookedOnce
 // The cashier goes back to the cart and checks it out again: the same cart, the same key, the first invoice.
 TEST_F(LostAnswerE2EAuthEmulator, EveryAnswerLostThenBackAndPayShowsTheInvoiceStoredOnce)
 {
-    everyAnswerLostThen([this] { return backThenCheckout(); });
+    everyAnswerLostThen([this]() -> CartPaymentScreen * {
+        // Back on the cart, the cashier scans another cable: the cart stays as it was sent, and says why.
+        CartPaymentScreen *payment = shown<CartPaymentScreen>(window.get());
+        QPushButton *back = payment ? shown<QPushButton>(payment, QStringLiteral("keyBack")) : nullptr;
+        if (!back || !waitUntil([&] { return back->isEnabled(); }))
+            return nullptr;
+        click(back);
+        if (!waitUntil(
+                [&] { return !shown<CartPaymentScreen>(window.get()) && shownLine(kLostAnswerCable) != nullptr; }))
+            return nullptr;
+        const CartModel sent = root->cartBloc()->currentCart(CartType::guest_sales);
+        toasts.clear();
+        scan(QStringLiteral("SKU1009"));
+        EXPECT_TRUE(waitUntil([&] { return toasts.messages().contains(CartBloc::cartFrozenText()); })) << where();
+        EXPECT_EQ(root->cartBloc()->currentCart(CartType::guest_sales), sent);
+        click(shownSoon<CheckoutCartButton>(window.get()));
+        CartPaymentScreen *again = nullptr;
+        waitUntil([&] { return (again = shown<CartPaymentScreen>(window.get())) != nullptr; });
+        return again;
+    });
 }
 
 // The cashier logs out and in again and finds the walk-in cart where it was: Pay books nothing new.
@@ -444,8 +500,176 @@ TEST_F(LostAnswerE2EAuthEmulator, AGuestReturnWhoseAnswerIsLostIsBookedOnce)
     EXPECT_EQ(root->cartBloc()->currentCart(CartType::guest_sales_return).items.size(), 0);
     // The refund paid out in cash leaves the till once.
     const double refunded = refund.value("paymentMethods", Json::object()).value("Cash", 0.0);
-    EXPECT_GT(std::abs(refunded), 0);
+    // What the cable was sold for, its offer taken off once: the return carries the invoice's saving back by the
+    // line's share, on the line's value before it.
+    EXPECT_NEAR(std::abs(refunded), sale.totalPrice, 0.005) << refund.dump();
+    EXPECT_NEAR(sale.totalPrice, 8.99, 0.005);
     EXPECT_NEAR(terminalDocument().cashInTill - cashBefore, -std::abs(refunded), 0.005) << refund.dump();
+}
+
+// A cash move whose every answer is lost: the sandbox books it, the till can't find out. The dialog closed and
+// opened again shows the till's cash as it is now; the same move taken again is answered with the first, once.
+TEST_F(LostAnswerE2EAuthEmulator, ACashMoveWhoseAnswerIsLostThenTakenAgainFromAReopenedDialogIsBookedOnce)
+{
+    openTerminalAs(QStringLiteral("st-alex"), QStringLiteral("1111"));
+    ASSERT_FALSE(HasFatalFailure());
+    const double cashBefore = terminalDocument().cashInTill;
+    const auto moves = [this] { return server->store().all(QStringLiteral("TerminalHistory")).size(); };
+    const auto movesBefore = moves();
+    const auto sends = [this] { return proxy->count(QStringLiteral("PUT"), QStringLiteral("safe-to-till")); };
+
+    proxy->addRule({QStringLiteral("PUT"), QStringLiteral("safe-to-till"), NetworkFault::dropAnswer, -1});
+    toasts.clear();
+    QPointer<TillConfigAlertDialog> first = moveCashDialog();
+    cashIn(first, QStringLiteral("20"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString unknown = QString::fromUtf8(api::PostingOutcomeUnknown().what());
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages().contains(unknown); }, 20s)) << where();
+    EXPECT_EQ(moves(), movesBefore + 1);
+    ASSERT_TRUE(first && first->isVisible());
+    first->reject();
+
+    // The till's figures read again: the session's till shows the cash the move put in.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<TerminalModel> till = root->session().terminal();
+            return till && std::abs(till->cashInTill - (cashBefore + 20)) < 0.005;
+        },
+        20s))
+        << where();
+    proxy->clearRules();
+    const int sendsBefore = sends();
+    QPointer<TillConfigAlertDialog> again = moveCashDialog();
+    cashIn(again, QStringLiteral("20"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntil([&] { return !again || !again->isVisible(); }, 20s)) << where();
+    EXPECT_EQ(sends(), sendsBefore + 1);
+    EXPECT_EQ(moves(), movesBefore + 1);
+    EXPECT_NEAR(terminalDocument().cashInTill - cashBefore, 20, 0.005);
+}
+
+// A backend that ignores the key: the phone's sale is stored, its answer cut, and the repeat refused as a serial
+// already sold. The till looks the sale up in the invoice list and carries on with it: one invoice, its dialog, the
+// cart empty, and no "not available" told to the cashier.
+TEST_F(LostAnswerE2EAuthEmulator, ASerialRefusalAnsweringARepeatIsFoundAsThatSaleWhereTheBackendIgnoresTheKey)
+{
+    server->setHonoursIdempotencyKeys(false);
+    guestSaleOf({{kLostAnswerImei, kLostAnswerPhone}});
+    ASSERT_FALSE(HasFatalFailure());
+    const double cashBefore = terminalDocument().cashInTill;
+    const QSet<std::string> before = invoiceIds();
+    CartPaymentScreen *payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::closeAfterFirstByte});
+    toasts.clear();
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    ASSERT_TRUE(printDialogShownAndClosed(QStringLiteral("serial_found_by_lookup"))) << where();
+    EXPECT_EQ(salesPosts(), 2);
+    const QList<Json> stored = invoicesSince(before);
+    ASSERT_EQ(stored.size(), 1);
+    std::printf("Stored invoice %d\n", stored.front().value("number", 0));
+    for (const QString &message : toasts.messages())
+        EXPECT_FALSE(message.contains(QLatin1String("is not available"))) << message.toStdString();
+    EXPECT_EQ(guestCartLines(), 0);
+    EXPECT_GT(terminalDocument().cashInTill, cashBefore);
+}
+
+// The same, and the lookup gets no answer: the till can't tell whether the phone was sold. It says it may have
+// been recorded, and lets the cart go: the backend refuses every repeat and doesn't book by key, so holding the
+// cart as sent would leave the cashier with a cart nothing can be done with.
+TEST_F(LostAnswerE2EAuthEmulator, ARefusedRepeatThatCantBeLookedUpLeavesTheCartToTheCashier)
+{
+    server->setHonoursIdempotencyKeys(false);
+    guestSaleOf({{kLostAnswerImei, kLostAnswerPhone}});
+    ASSERT_FALSE(HasFatalFailure());
+    const QSet<std::string> before = invoiceIds();
+    CartPaymentScreen *payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::closeAfterFirstByte});
+    proxy->addRule({QStringLiteral("GET"), QStringLiteral("api/invoice/"), NetworkFault::resetBeforeForward, -1});
+    toasts.clear();
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    const auto told = [&] {
+        for (const QString &message : toasts.messages()) {
+            if (message.contains(QLatin1String("may have been recorded")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(told, 30s)) << where();
+    EXPECT_EQ(invoicesSince(before).size(), 1);
+    EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
+    proxy->clearRules();
+
+    // Back on the cart, it can be changed again: another cable goes in, and nothing says the cart is held.
+    QPushButton *back = shown<QPushButton>(payment, QStringLiteral("keyBack"));
+    ASSERT_TRUE(back && waitUntil([&] { return back->isEnabled(); })) << where();
+    click(back);
+    ASSERT_TRUE(waitUntil([&] { return !shown<CartPaymentScreen>(window.get()); })) << where();
+    toasts.clear();
+    scan(QStringLiteral("SKU1009"));
+    EXPECT_TRUE(waitUntil([&] { return guestCartLines() == 2; })) << where();
+    EXPECT_FALSE(toasts.messages().contains(CartBloc::cartFrozenText()));
+}
+
+// Two walk-in phones alike (the same model, price and cash), on a till whose clock is behind the backend's: both
+// carts start before the first phone's invoice. The second's send never reaches the backend, and its repeat is
+// refused, the serial having gone meanwhile. The lookup finds the first phone's invoice alone in its window, but the
+// till was answered with that one for the first cart: it is never taken for the second.
+TEST_F(LostAnswerE2EAuthEmulator, ARefusedRepeatIsNeverTakenForTheTillsEarlierSaleOfTheSameFigures)
+{
+    server->setHonoursIdempotencyKeys(false);
+    Clock::setNowMsForTesting(QDateTime::currentMSecsSinceEpoch() - 10 * 60 * 1000);
+    const auto realClock = qScopeGuard([] { Clock::setNowMsForTesting(std::nullopt); });
+    const QString otherImei = QStringLiteral("356938035643809");
+    guestSaleOf({{otherImei, kLostAnswerPhone}});
+    ASSERT_FALSE(HasFatalFailure());
+    CartPaymentScreen *payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    ASSERT_TRUE(printDialogShownAndClosed(QStringLiteral("first_phone_sold"))) << where();
+    ASSERT_TRUE(waitUntil([&] { return guestCartLines() == 0 && !shown<CartPaymentScreen>(window.get()); })) << where();
+    const QSet<std::string> before = invoiceIds();
+
+    // Back to the guest checkout from the menu the sale ended on.
+    GradientCard *guest = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (guest = menuTile(QStringLiteral("Guest\nCheckout"))) != nullptr; }));
+    click(guest);
+    ASSERT_TRUE(settlesAt(QStringLiteral("/terminal/customer/guest"))) << where();
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sales = shown<SalesHomeScreen>(window.get());
+        auto *page = sales ? shown<SalesProductsPage>(sales) : nullptr;
+        return page && page->loaded();
+    }));
+    scan(kLostAnswerImei);
+    ASSERT_TRUE(waitUntil([&] { return shownLine(kLostAnswerPhone) != nullptr; })) << where();
+    payment = cashTaken();
+    ASSERT_NE(payment, nullptr);
+    // Sold elsewhere meanwhile: the backend refuses the serial from now on.
+    const QString batchId = QStringLiteral("pb-1001"); // both phones' batch
+    Json batch = *server->store().get(QStringLiteral("ProductBatch"), batchId);
+    for (const char *field : {"serialNumberAvailable", "serialNumberRemaining"}) {
+        Json kept = Json::array();
+        for (const Json &serial : batch.value(field, Json::array()))
+            if (serial != kLostAnswerImei.toStdString())
+                kept.push_back(serial);
+        batch[field] = kept;
+    }
+    server->store().put(QStringLiteral("ProductBatch"), batchId, batch);
+    proxy->addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::resetBeforeForward});
+    toasts.clear();
+    click(shown<QPushButton>(payment, QStringLiteral("keyPay")));
+    const auto told = [&] {
+        for (const QString &message : toasts.messages()) {
+            if (message.contains(QLatin1String("may have been recorded")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(told, 30s)) << where();
+    EXPECT_TRUE(invoicesSince(before).isEmpty());
+    EXPECT_EQ(ShowPrintDialog::openDialog(), nullptr);
+    EXPECT_EQ(guestCartLines(), 1);
 }
 
 } // namespace

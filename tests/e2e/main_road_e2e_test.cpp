@@ -44,6 +44,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -196,6 +197,23 @@ TEST_F(MainRoadE2EAuthEmulator, OneSaleFromTheAdministratorsSignInToThePrintedRe
     const qint64 cableScanMs = scanAndTime(QStringLiteral("SKU1009"), kCable);
     ASSERT_GE(cableScanMs, 0) << "the cable's line shows; toasts: " << where();
     EXPECT_EQ(shownLines(), 2);
+    // In the till's 1280 x 720 window the cart's list shows both lines whole, with the totals and actions below.
+    {
+        auto *lineList = shown<QScrollArea>(sales, QStringLiteral("cartLines"));
+        ASSERT_NE(lineList, nullptr);
+        QWidget *shownLinesArea = lineList->viewport();
+        const QRect area(shownLinesArea->mapTo(window.get(), QPoint(0, 0)), shownLinesArea->size());
+        for (CartItemTile *tile : sales->findChildren<CartItemTile *>()) {
+            const QRect at(tile->mapTo(window.get(), QPoint(0, 0)), tile->size());
+            EXPECT_TRUE(area.contains(at)) << "a line at y " << at.y() << ".." << at.bottom() << ", the list's view "
+                                           << area.y() << ".." << area.bottom();
+        }
+        QWidget *checkoutButton = shown<QWidget>(sales, QStringLiteral("checkoutCartButton"));
+        ASSERT_NE(checkoutButton, nullptr);
+        EXPECT_TRUE(
+            window->rect().contains(QRect(checkoutButton->mapTo(window.get(), QPoint(0, 0)), checkoutButton->size())));
+        saveScreenComposite(window.get(), QStringLiteral("e2e_10_till_cart_at_720"));
+    }
     // What the customer is shown to pay (the store's automatic offer included).
     QLabel *totalShown = shownSoon<QLabel>(sales, QStringLiteral("totalAmount"));
     ASSERT_NE(totalShown, nullptr);

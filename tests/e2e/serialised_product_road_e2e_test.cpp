@@ -14,6 +14,7 @@
 #include "screen/sales_return/sales_return_product_listing_sction.h"
 #include "screen/sales_return/sales_return_reason_alert_dialog.h"
 #include "shell/app.h"
+#include "support/screenshot.h"
 #include "widget/returns/imei_or_sn_number_selector_alert_dialog_for_sales_return.h"
 #include "widget/returns/return_button.h"
 #include "widget/tiles/cart_item_tile.h"
@@ -264,6 +265,14 @@ TEST_F(SerialisedProductRoadE2EAuthEmulator, AddedBoughtInSoldRefusedAgainReturn
     })) << where();
     auto *units = selector->findChild<QListWidget *>(QStringLiteral("serialList"));
     ASSERT_NE(units, nullptr);
+    // The picker of a real return in the till's 1280 x 720 window: inside it and centred, clear of its title bar.
+    {
+        const QRect shownAt = selector->frameGeometry();
+        const QRect windowAt(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_TRUE(windowAt.contains(shownAt));
+        EXPECT_LE(std::abs(shownAt.center().x() - windowAt.center().x()), 1);
+        saveScreenComposite(window.get(), QStringLiteral("e2e_serialised_return_imei_picker"));
+    }
     ASSERT_EQ(units->count(), 1);
     EXPECT_EQ(units->item(0)->text(), kNewProductImei);
     tickSerials(selector, {kNewProductImei});

@@ -330,8 +330,7 @@ TEST(JsonText, NumbersHeldAsTextReadAsTheTextConversionReadsThem)
                                  "NaN",
                                  "inf",
                                  "Infinity",
-                                 "\xC2\xA0"
-                                 "5",
+                                 "\u00A05",
                                  "5\xC2\xA0",
                                  "\xEF\xBC\x95",
                                  "12abc",

@@ -262,8 +262,6 @@ private:
     QByteArray m_old;
 };
 
-} // namespace
-
 // --- versions ---------------------------------------------------------------------------------------------------
 
 TEST(UpdateVersion, ComparesPartsAsNumbersWithTheBuildNumberLast)
@@ -850,3 +848,5 @@ TEST(MessageBoxUpdatePrompt, AnswersWithTheButtonTheUserClicks)
         EXPECT_EQ(runTask(std::move(answer)), expected);
     }
 }
+
+} // namespace

@@ -60,8 +60,6 @@ protected:
     RestCloudAuth auth{pos::test::inMemoryAuthOptions([this] { return clockMs; })};
 };
 
-} // namespace
-
 TEST_F(CloudAuthAuthEmulatorTest, SignUpSignOutAndSignInAgain)
 {
     const QString email = pos::test::uniqueEmail(QStringLiteral("signup"));
@@ -345,3 +343,5 @@ TEST_F(CloudAuthRestTest, NoServiceAndNoKeyAreReportedWithoutSendingAnything)
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+} // namespace

@@ -36,8 +36,6 @@ protected:
     QTemporaryDir home;
 };
 
-} // namespace
-
 TEST_F(PreferencesTest, TerminalAndSetupTimeSurviveARestart)
 {
     {
@@ -116,3 +114,5 @@ TEST_F(PreferencesTest, ARequestSentWhileTheLoginsTokenIsBeingStoredCarriesThatT
     EXPECT_THROW(pos::test::runTask(std::move(storing)), SecretStoreError);
     EXPECT_EQ(pos::test::runTask(preferences.sessionStaffToken()), QStringLiteral("new-login-token"));
 }
+
+} // namespace

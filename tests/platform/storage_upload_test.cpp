@@ -37,7 +37,8 @@ QString queryValue(const RecordedRequest &request, const QString &key)
     return {};
 }
 
-struct MultipartBody
+// Its implicit move is taken by clang 14 to throw through the JSON member.
+struct MultipartBody // NOLINT(bugprone-exception-escape)
 {
     QByteArray metadataType;
     Json metadata;

@@ -94,8 +94,6 @@ protected:
     std::unique_ptr<RestCloudAuth> auth;
 };
 
-} // namespace
-
 TEST_F(SecretStoreTest, EntriesAreWrittenReadAndRemoved)
 {
     const SecretStore store;
@@ -199,8 +197,6 @@ TEST_F(StaffTokenTest, RequestsReadTheTokenFromTheStoreOnceAndFollowEachLoginAnd
     EXPECT_EQ(sent(), "");
 }
 
-namespace {
-
 class CloudSessionAuthEmulatorTest : public SecretStoreTest
 {
 protected:
@@ -212,8 +208,6 @@ protected:
         ASSERT_TRUE(pos::test::useAuthEmulator()) << pos::test::kNoAuthEmulator;
     }
 };
-
-} // namespace
 
 TEST_F(CloudSessionAuthEmulatorTest, ASignedInUserIsSentInsteadOfTheStoredStaffToken)
 {
@@ -272,3 +266,5 @@ TEST_F(CloudSessionAuthEmulatorTest, TheSignInIsKeptForTheNextRunOnlyInTheSecret
     runTask(afterSignOut.waitUntilRestored());
     EXPECT_FALSE(afterSignOut.currentUser().has_value());
 }
+
+} // namespace

@@ -9,7 +9,7 @@ namespace {
 constexpr qint64 kSetupTime = 1700000000000;
 
 // A computer with a valid terminal, a signed-in administrator and a staff member logged in, on a wide window.
-RedirectInput settled(const QString &path)
+RedirectInput settledAt(const QString &path)
 {
     RedirectInput input;
     input.windowWidth = 1280;
@@ -208,7 +208,7 @@ TEST(RedirectRoute, RulesInOrder)
         {"customer page", [](RedirectInput &) {}, "/terminal/customer", stay},
     };
     for (const Case &c : cases) {
-        RedirectInput input = settled(QString::fromLatin1(c.path));
+        RedirectInput input = settledAt(QString::fromLatin1(c.path));
         c.change(input);
         EXPECT_EQ(RedirectRoute::getSettings(input).value_or("(stay)").toStdString(),
                   c.expected.value_or("(stay)").toStdString())

@@ -12,6 +12,7 @@
 #include "shell/custom_scroll_behavior.h"
 #include "shell/shell_fixture.h"
 #include "shell/supported_locales.h"
+#include "support/app_route_table.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -81,8 +82,9 @@ TEST_F(ShellRoot, EachResizeWritesTheWindowMetricsAndKeepsTheRouter)
 TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
 {
     App *root = showRoot(window.get(), services());
+    const test::AppRouteTable table(*root);
     QStringList registered;
-    for (const RouteEntry &route : appRouteScreens(*root))
+    for (const RouteEntry &route : table.routes())
         registered.append(route.pattern);
     // Every page has its screen now; the terminal's pages and its shell register themselves (their pages of later
     // screens are checked with the terminal's routes).
@@ -94,7 +96,8 @@ TEST_F(ShellRoot, RoutesWithoutTheirScreenYetShowTheLoadingPage)
             continue;
         SCOPED_TRACE(route.pattern.toStdString());
         EXPECT_TRUE(later.contains(route.pattern));
-        std::unique_ptr<QWidget> screen(route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}}));
+        std::unique_ptr<QWidget> screen(
+            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, {}}));
         EXPECT_NE(dynamic_cast<LoadingWidget *>(screen.get()), nullptr);
     }
     for (const QString &pattern : later)
@@ -110,13 +113,15 @@ TEST_F(ShellRoot, ThePausedCartRoutesWaitForTheTerminalsStore)
 {
     App *root = showRoot(window.get(), services());
     ASSERT_FALSE(root->session().store().has_value());
+    const test::AppRouteTable table(*root);
     QStringList registered;
-    for (const RouteEntry &route : appRouteScreens(*root)) {
+    for (const RouteEntry &route : table.routes()) {
         registered.append(route.pattern);
         if (!route.pattern.endsWith(QStringLiteral("/cart/resume")))
             continue;
         SCOPED_TRACE(route.pattern.toStdString());
-        std::unique_ptr<QWidget> screen(route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}}));
+        std::unique_ptr<QWidget> screen(
+            route.factory(RouteMatch{route.pattern, route.pattern, route.pattern, {}, {}, {}}));
         EXPECT_NE(dynamic_cast<LoadingWidget *>(screen.get()), nullptr);
     }
     EXPECT_TRUE(registered.contains(QStringLiteral("/terminal/customer/cart/resume")));

@@ -47,6 +47,7 @@
 #include "route/screen_context.h"
 #include "screen/resume_cart/pause_cart_listing_screen.h"
 #include "shell/shell_fixture.h"
+#include "support/app_route_table.h"
 #include "support/run_task.h"
 #include "util/enum/enums.h"
 #include "widget/job/job_screen_values.h"
@@ -164,12 +165,15 @@ TEST_F(PageProviders, AnotherTableOfTheRoutesLeavesTheLiveRegistryAsItWas)
     const CartPaymentScreenFactory *payment = findPage(context, pages::cartPaymentScreen);
     ASSERT_NE(payment, nullptr);
     const std::vector<std::string> provided = context.pages->providedNames();
-    const QList<RouteEntry> table = appRouteScreens(*root);
-    EXPECT_FALSE(table.isEmpty());
+    const test::AppRouteTable table(*root);
+    EXPECT_FALSE(table.routes().isEmpty());
     EXPECT_EQ(findPage(context, pages::cartPaymentScreen), payment);
     EXPECT_EQ(context.pages->providedNames(), provided);
-    // Asked again, the same table.
-    EXPECT_EQ(appRouteScreens(*root).size(), table.size());
+    // A second table is the same table, and still leaves the live registry alone.
+    const test::AppRouteTable again(*root);
+    EXPECT_EQ(again.routes().size(), table.routes().size());
+    EXPECT_EQ(findPage(context, pages::cartPaymentScreen), payment);
+    EXPECT_EQ(context.pages->providedNames(), provided);
 }
 
 // What a shown screen must not be once its first replies had their time: the busy page of a route waiting for

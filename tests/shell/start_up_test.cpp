@@ -24,6 +24,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <stdexcept>
 
 namespace pos::test {
@@ -220,16 +221,23 @@ TEST_F(ShellStartUp, EveryMessageReachesTheLogMaskedFromTheStartOn)
     qWarning("Unable to detect a web browser to launch '%s'",
              "https://api.example/report/pdf?authorization=eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJhZG1pbiJ9.c2ln"
              "&authorizationMode=id_token");
+    // What the Windows desktop services write when the shell cannot open the address.
+    qWarning("ShellExecute '%s' failed (error %s).",
+             "https://api.example/report/pdf?authorization=eyJhbGciOiJSUzI1NiJ9.eyJ3aW4iOiJ0cnVlIn0.d2lu"
+             "&authorizationMode=id_token",
+             "2");
     qCritical() << "keychain: could not store password=hunter2 for"
                 << "staff";
     QLoggingCategory library("kf.library");
-    qCWarning(library) << "Cookie: sid=s3tc00k; theme=dark";
+    posWarning(library) << "Cookie: sid=s3tc00k; theme=dark";
     const QString all = written.join(QLatin1Char('\n'));
     for (const char *secret : {"eyJ", "hunter2", "s3tc00k"})
         EXPECT_FALSE(all.contains(QLatin1String(secret))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("authorization=[Filtered]&authorizationMode=id_token")))
         << all.toStdString();
-    EXPECT_EQ(written.size(), 3);
+    EXPECT_TRUE(all.contains(QStringLiteral("authorization=[Filtered]&authorizationMode=id_token' failed")))
+        << all.toStdString();
+    EXPECT_EQ(written.size(), 4);
 
     window.reset();
     EXPECT_FALSE(isLogMaskingInstalled());

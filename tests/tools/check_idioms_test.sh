@@ -7,7 +7,8 @@
 # namespaced or not named "...Dialog" fails, naming each (words in comments and texts are no breach; a capture of
 # a pointer made by an init-capture, a capture of a widget named context, and the key store's own await on its job
 # are none either); so does an await on the helper's own awaiter outside the helper, and a look-up by class
-# (findChild, findChildren, qobject_cast) of a class of ours, a final or a nested one, that declares no Q_OBJECT.
+# (findChild, findChildren, qobject_cast) of a class of ours, a final or a nested one, that declares no Q_OBJECT, and
+# Qt's logging macro in a file with coroutines (a file without them may use it, and words in comments are none).
 set -u
 checker=$1
 trees=$2
@@ -58,7 +59,9 @@ grep -q "screen/epsilon/epsilon.cpp:6: qobject_cast<Part \*> on a class without 
   fail "the cast to a nested class without Q_OBJECT inside one with it is not named: $out"
 grep -q "screen/epsilon/epsilon.cpp:8: findChild<SealedTile \*> on a class without Q_OBJECT" <<<"$out" ||
   fail "the look-up of a final class without Q_OBJECT is not named: $out"
-[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 19 ] || fail "the bad tree should have exactly nineteen breaches: $out"
+grep -q "screen/zeta/zeta.cpp:4: qCWarning in a file with coroutines; log with posWarning (util/logging.h)" <<<"$out" ||
+  fail "Qt's logging macro in a file with coroutines is not named: $out"
+[ "$(grep -c -v '^check-idioms:' <<<"$out")" -eq 20 ] || fail "the bad tree should have exactly twenty breaches: $out"
 
 [ $failed -eq 0 ] && echo "check-idioms: fixture trees as expected"
 exit $failed

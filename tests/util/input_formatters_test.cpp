@@ -229,4 +229,3 @@ TEST(LengthLimitingFormatter, RefusesTypingIntoAFullFieldAndCutsPastes)
               TextEditingValue::withCursorAtEnd("wxy"));
     EXPECT_EQ(limit.formatEditUpdate({"abc", 0, 3}, {"wxyz", 4, 4}), TextEditingValue::withCursorAtEnd("wxy"));
 }
-

@@ -41,7 +41,6 @@ TEST(Toast, KindFollowsIsSuccessAndClosedScreenReportsAreDropped)
     EXPECT_EQ(sink.shown()[0].toast.type, CustomToastType::success);
     EXPECT_EQ(sink.shown()[1].toast.type, CustomToastType::error);
 
-    showCustomToast({CustomToastType::success, "one two three four five six seven eight nine ten eleven twelve"},
-                    7s);
+    showCustomToast({CustomToastType::success, "one two three four five six seven eight nine ten eleven twelve"}, 7s);
     EXPECT_EQ(sink.shown().last().duration, 7s);
 }

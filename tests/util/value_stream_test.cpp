@@ -71,7 +71,8 @@ TEST(ValueStream, ListenersMayPublishAndCloseEndsTheStream)
     EXPECT_EQ(stream.value(), 2);
 
     bool closedSeen = false;
-    auto sub2 = stream.view().subscribe(&context, [](const int &) {}, [&] { closedSeen = true; });
+    auto sub2 = stream.view().subscribe(
+        &context, [](const int &) {}, [&] { closedSeen = true; });
     stream.close();
     EXPECT_TRUE(closedSeen);
     EXPECT_TRUE(stream.isClosed());

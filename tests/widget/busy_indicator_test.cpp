@@ -27,7 +27,7 @@ TEST(BusyIndicatorTest, FourDotsTurnInThePrimaryColourOverTheWaitingText)
     EXPECT_EQ(indicator->size(), QSize(40, 40));
     EXPECT_EQ(indicator->color(), QColor::fromRgba(kAppSeedColor));
     EXPECT_EQ(text->geometry().top() - indicator->geometry().bottom() - 1, 20);
-    EXPECT_NEAR(indicator->geometry().center().x(), content.width() / 2, 1);
+    EXPECT_NEAR(indicator->geometry().center().x(), content.width() / 2.0, 1);
     const int before = indicator->angle();
     ASSERT_TRUE(waitUntil([&] { return indicator->angle() != before; }));
     content.hide();

@@ -1,10 +1,13 @@
 // The platform layer's Windows forms under Wine, run from the shipped data folder: the machine id from the registry
-// and the libraries loaded on first use, found beside the application library under their Windows names.
+// and the libraries loaded on first use, found beside the application library under their Windows names. The speech
+// recogniser's tests (tests/platform/) run in the same program, with the model shipped in the folder.
 
 #include "platform/on_demand_library.h"
 #include "pos/gumbo_soname.h"
 #include "pos/pocketsphinx_soname.h"
 #include "util/device_info.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,8 @@ TEST(WindowsOnDemandLibraries, LoadFromTheApplicationsFolderUnderTheirWindowsNam
 
 int main(int argc, char **argv)
 {
+    // The speech recogniser's tests spin an event loop.
+    QCoreApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

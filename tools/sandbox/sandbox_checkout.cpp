@@ -349,7 +349,9 @@ Reply postSales(Call &call)
         sale.price = batch.price;
         sale.discount = money(lineDiscount / line.quantity);
         sale.totalDiscount = money(lineDiscount);
-        sale.soldValue = money(batch.price - lineDiscount / line.quantity);
+        // The unit value before the invoice's savings: each of them is an entry of the invoice, which a return
+        // carries back by the line's share, so a value net of them would take the savings off the refund twice.
+        sale.soldValue = batch.price;
         sale.totalSoldValue = money(lineValue - lineDiscount);
         sale.vat = batch.vat;
         sale.barcode = batch.barcode;
@@ -639,7 +641,7 @@ Reply postSalesReturn(Call &call)
     document.totalVat = money(returns - returnsBeforeTax);
     document.totalCostPrice = money(returnsCost);
     document.paymentMethods = payments.map;
-    for (FeeOrDiscountModel entry : cart.feeOrDiscount)
+    for (const FeeOrDiscountModel &entry : cart.feeOrDiscount)
         document.feeOrDiscount.append(entry);
     if (!exchanges.isEmpty())
         document.metaData = Json{{"totalReturns", money(returns)},

@@ -15,6 +15,7 @@
 #include "sandbox_query.h"
 #include "sandbox_routes.h"
 #include "sandbox_store.h"
+#include "sandbox_store_reports.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -56,60 +57,17 @@ double money(double value)
     return std::round(value * 100) / 100;
 }
 
-// What the figures are worked out from: the subject's invoices and lines of the period, the lines cut down by the
-// database to the fields the figures read (a busy subject's month is thousands of lines, parsed whole only for the
-// few a reply sends).
-struct Figures
+// Where a subject's figures are read from: the subject and the store asked for (categories, customers and
+// suppliers are narrowed to the store asked for; staff and products to their own), and the period.
+struct SubjectScope
 {
-    QList<Json> invoices;  // invoices and returns
-    QList<Json> sales;     // sold lines, newest first
-    QList<Json> purchases; // bought lines, newest first
-    qint64 extensions = 0; // pledges extended: the ledger's entries, as an extension makes no invoice
+    QString storeId;
+    qint64 from = 0;
+    qint64 to = 0;
+    ReportSubject subject;
+    // A category's and a product's documents are those of their lines.
+    bool throughLines = false;
 };
-
-const std::initializer_list<const char *> kSubjectLineFields = {
-    "_id",      "deleted", "createdOn", "store",        "invoice",  "product",        "categories", "customer",
-    "supplier", "staff",   "condition", "quantitySold", "quantity", "totalSoldValue", "returned"};
-const std::initializer_list<const char *> kSubjectInvoiceFields = {"_id",      "deleted",  "createdOn",  "store",
-                                                                   "invoice",  "type",     "totalPrice", "totalBalance",
-                                                                   "customer", "supplier", "staff"};
-
-// A cut-down record without the fields it lacks (the database gives them as null), so each reads as it would in
-// the whole record.
-Json &dropNulls(Json &record)
-{
-    for (auto it = record.begin(); it != record.end();) {
-        if (it->is_null())
-            it = record.erase(it);
-        else
-            ++it;
-    }
-    return record;
-}
-
-// A cut-down line read whole, as a reply sends it.
-Json wholeLine(SandboxStore &store, const QString &collection, const Json &slimLine)
-{
-    std::optional<Json> record = store.get(collection, qtext(slimLine.value("_id", Json())));
-    return record ? *record : slimLine;
-}
-
-bool lineIsSubjects(const Json &line, Subject subject, const QString &id)
-{
-    switch (subject) {
-    case Subject::category:
-        return textList(line, "categories").contains(id);
-    case Subject::customer:
-        return idAt(line, "customer") == id;
-    case Subject::supplier:
-        return idAt(line, "supplier") == id;
-    case Subject::staff:
-        return idAt(line, "staff") == id;
-    case Subject::product:
-        return idAt(line, "product") == id;
-    }
-    return false;
-}
 
 // The key of a line or invoice that names the subject.
 const char *subjectKey(Subject subject)
@@ -129,7 +87,7 @@ const char *subjectKey(Subject subject)
     return "product";
 }
 
-Figures figuresOf(Call &call, Subject subject)
+SubjectScope subjectScopeOf(Call &call, Subject subject)
 {
     const QString id = call.args[0];
     const QString collection = subject == Subject::category   ? QStringLiteral("Category")
@@ -138,239 +96,209 @@ Figures figuresOf(Call &call, Subject subject)
                                : subject == Subject::staff    ? QStringLiteral("Staff")
                                                               : QStringLiteral("Product");
     const Json record = Records{call.store}.required(collection, id, QStringLiteral("record"));
-    // Categories, customers and suppliers are narrowed to the store asked for; staff and products to their own.
-    QString storeId = call.query("store");
-    if (storeId.isEmpty())
-        storeId = idAt(record, "store");
-    requireStore(call.store, call.caller, storeId);
-    const qint64 from = msBound(call, "from", 0);
-    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
-    Figures figures;
-    QSet<QString> invoiceIds;
-    const auto inScope = [&](const Json &record) {
-        return idAt(record, "store") == storeId && !flag(record, "deleted") && inPeriod(record, "createdOn", from, to);
-    };
-    // Read through the store-and-date index, the subject sifted by the database: only the subject's lines of the
-    // period are parsed.
-    const char *key = subjectKey(subject);
-    for (Json &line :
-         call.store.ofStorePeriodNaming(QStringLiteral("Sale"), storeId, from, to, key, id, kSubjectLineFields)) {
-        if (inScope(dropNulls(line)) && !flag(line, "returned") && lineIsSubjects(line, subject, id)) {
-            figures.sales.append(line);
-            invoiceIds.insert(idAt(line, "invoice"));
-        }
-    }
-    for (Json &line :
-         call.store.ofStorePeriodNaming(QStringLiteral("Purchase"), storeId, from, to, key, id, kSubjectLineFields)) {
-        if (inScope(dropNulls(line)) && lineIsSubjects(line, subject, id)) {
-            figures.purchases.append(line);
-            invoiceIds.insert(idAt(line, "invoice"));
-        }
-    }
-    const bool byLines = subject == Subject::category || subject == Subject::product;
-    if (!byLines) {
-        for (const Json &entry : call.store.ofStorePeriodNaming(QStringLiteral("Ledger"), storeId, from, to, key, id)) {
-            if (inScope(entry) && lineIsSubjects(entry, subject, id) &&
-                entry.value("type", std::string()) == "BuyBackExtension")
-                ++figures.extensions;
-        }
-    }
-    for (const QString &collectionName : {QStringLiteral("Invoice"), QStringLiteral("InvoiceReturn")}) {
-        if (!byLines) {
-            for (Json &invoice :
-                 call.store.ofStorePeriodNaming(collectionName, storeId, from, to, key, id, kSubjectInvoiceFields)) {
-                if (inScope(dropNulls(invoice)) && lineIsSubjects(invoice, subject, id))
-                    figures.invoices.append(invoice);
-            }
-            continue;
-        }
-        // An invoice of the subject's lines (or a return of one): found on its id alone (the month's every invoice
-        // is sifted, so on the fewest fields), then read whole.
-        for (const Json &slim : call.store.fieldsOfStorePeriod(collectionName, storeId, from, to, {"_id", "invoice"})) {
-            const QString invoiceId = qtext(slim.value("_id", Json()));
-            if (!invoiceIds.contains(invoiceId) && !invoiceIds.contains(idAt(slim, "invoice")))
-                continue;
-            if (const std::optional<Json> invoice = call.store.get(collectionName, invoiceId);
-                invoice && inScope(*invoice))
-                figures.invoices.append(*invoice);
-        }
-    }
-    sortRecords(figures.sales, QStringLiteral("createdOn"), QStringLiteral("desc"));
-    sortRecords(figures.purchases, QStringLiteral("createdOn"), QStringLiteral("desc"));
-    return figures;
+    SubjectScope scope;
+    scope.storeId = call.query("store");
+    if (scope.storeId.isEmpty())
+        scope.storeId = idAt(record, "store");
+    requireStore(call.store, call.caller, scope.storeId);
+    scope.from = msBound(call, "from", 0);
+    scope.to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    scope.subject = ReportSubject{subjectKey(subject), id};
+    scope.throughLines = subject == Subject::category || subject == Subject::product;
+    return scope;
 }
 
-qint64 countOf(const Figures &figures, std::initializer_list<const char *> types)
+ReportScope subjectLines(const SubjectScope &scope, const char *collection)
 {
-    qint64 count = 0;
-    for (const Json &invoice : figures.invoices) {
+    return ReportScope{QString::fromLatin1(collection), scope.storeId, scope.from, scope.to};
+}
+
+// The subject's documents of the period (invoices and returns) by type.
+struct DocumentTotals
+{
+    QHash<QString, TypeTotals> byType;
+    qint64 documents = 0;
+    qint64 owing = 0;
+
+    qint64 count(std::initializer_list<const char *> types) const
+    {
+        qint64 count = 0;
         for (const char *type : types)
-            count += invoice.value("type", std::string()) == type ? 1 : 0;
+            count += byType.value(QLatin1String(type)).count;
+        return count;
     }
-    return count;
+    double total(std::initializer_list<const char *> types) const
+    {
+        double total = 0;
+        for (const char *type : types)
+            total += byType.value(QLatin1String(type)).total;
+        return money(total);
+    }
+};
+
+DocumentTotals documentTotalsOf(SandboxStore &store, const SubjectScope &scope)
+{
+    DocumentTotals totals;
+    for (const TypeTotals &type :
+         reportTypeTotals(store, scope.storeId, scope.from, scope.to, scope.subject, scope.throughLines)) {
+        totals.byType.insert(type.type, type);
+        totals.documents += type.count;
+        totals.owing += type.owing;
+    }
+    return totals;
 }
 
-double totalOf(const Figures &figures, std::initializer_list<const char *> types)
+// Pledges extended: the ledger's entries, as an extension makes no invoice (a category's or product's have none).
+qint64 extensionsOf(SandboxStore &store, const SubjectScope &scope)
 {
-    double total = 0;
-    for (const Json &invoice : figures.invoices) {
-        for (const char *type : types) {
-            if (invoice.value("type", std::string()) == type)
-                total += invoice.value("totalPrice", 0.0);
-        }
+    if (scope.throughLines)
+        return 0;
+    qint64 extensions = 0;
+    for (const Json &entry : store.ofStorePeriodNaming(QStringLiteral("Ledger"), scope.storeId, scope.from, scope.to,
+                                                       scope.subject.key, scope.subject.id)) {
+        if (idAt(entry, "store") == scope.storeId && !flag(entry, "deleted") &&
+            inPeriod(entry, "createdOn", scope.from, scope.to) && idAt(entry, scope.subject.key) == scope.subject.id &&
+            entry.value("type", std::string()) == "BuyBackExtension")
+            ++extensions;
     }
-    return money(total);
+    return extensions;
 }
 
-Json quickCounts(const Figures &figures)
+Json quickCounts(const DocumentTotals &totals, qint64 extensions)
 {
-    qint64 pending = 0;
-    for (const Json &invoice : figures.invoices)
-        pending += invoice.value("totalBalance", 0.0) > 0.005 ? 1 : 0;
-    return Json{{"totalTransactions", qint64(figures.invoices.size())},
-                {"totalSales", countOf(figures, {"Sales"})},
-                {"totalSalesReturns", countOf(figures, {"SalesReturn"})},
-                {"totalPurchases", countOf(figures, {"Purchase", "PurchaseCustomer"})},
-                {"totalPurchaseReturns", countOf(figures, {"PurchaseReturn", "PurchaseCustomerReturn"})},
-                {"totalPurchasesInReserves", countOf(figures, {"PurchaseReserve"})},
-                {"totalBuyBacks", countOf(figures, {"BuyBackPurchase"})},
-                {"totalBuyBackExtensions", figures.extensions},
-                {"totalSaleBacks", countOf(figures, {"BuyBackSales"})},
-                {"totalPendingReserves", pending},
-                {"totalServices", countOf(figures, {"Service"})}};
+    return Json{{"totalTransactions", totals.documents},
+                {"totalSales", totals.count({"Sales"})},
+                {"totalSalesReturns", totals.count({"SalesReturn"})},
+                {"totalPurchases", totals.count({"Purchase", "PurchaseCustomer"})},
+                {"totalPurchaseReturns", totals.count({"PurchaseReturn", "PurchaseCustomerReturn"})},
+                {"totalPurchasesInReserves", totals.count({"PurchaseReserve"})},
+                {"totalBuyBacks", totals.count({"BuyBackPurchase"})},
+                {"totalBuyBackExtensions", extensions},
+                {"totalSaleBacks", totals.count({"BuyBackSales"})},
+                {"totalPendingReserves", totals.owing},
+                {"totalServices", totals.count({"Service"})}};
+}
+
+// The whole line of the subject's sold lines that comes first in `order`, if any.
+std::optional<Json> firstLine(SandboxStore &store, const SubjectScope &scope, LineOrder order)
+{
+    const QStringList ids = reportLineIds(store, subjectLines(scope, "Sale"), scope.subject, order, 1, true);
+    return ids.isEmpty() ? std::nullopt : store.get(QStringLiteral("Sale"), ids.first());
 }
 
 Reply quick(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    Json reply = quickCounts(figures);
-    if (!figures.sales.isEmpty()) {
-        const auto value = [](const Json &line) { return line.value("totalSoldValue", 0.0); };
-        const QString sold = QStringLiteral("Sale");
-        reply["lastSales"] = wholeLine(call.store, sold, figures.sales.first());
-        reply["highestValuedSales"] =
-            wholeLine(call.store, sold,
-                      *std::max_element(figures.sales.begin(), figures.sales.end(),
-                                        [&](const Json &a, const Json &b) { return value(a) < value(b); }));
-        reply["lowestValuedSales"] =
-            wholeLine(call.store, sold,
-                      *std::min_element(figures.sales.begin(), figures.sales.end(),
-                                        [&](const Json &a, const Json &b) { return value(a) < value(b); }));
+    const SubjectScope scope = subjectScopeOf(call, subject);
+    Json reply = quickCounts(documentTotalsOf(call.store, scope), extensionsOf(call.store, scope));
+    if (std::optional<Json> last = firstLine(call.store, scope, LineOrder::newest)) {
+        reply["lastSales"] = *last;
+        reply["highestValuedSales"] = firstLine(call.store, scope, LineOrder::highestValue).value_or(Json());
+        reply["lowestValuedSales"] = firstLine(call.store, scope, LineOrder::lowestValue).value_or(Json());
     }
     return Reply::result(reply);
 }
 
-Json netRevenue(const Figures &figures)
-{
-    const double sales = totalOf(figures, {"Sales", "Service", "BuyBackSales"});
-    const double salesReturn = totalOf(figures, {"SalesReturn"});
-    const double purchase = totalOf(figures, {"Purchase", "PurchaseCustomer", "BuyBackPurchase"});
-    const double purchaseReturn = totalOf(figures, {"PurchaseReturn", "PurchaseCustomerReturn"});
-    return Json{{"totalTransactions", qint64(figures.invoices.size())},
-                {"sales", sales},
-                {"salesReturn", salesReturn},
-                {"netSales", money(sales - salesReturn)},
-                {"purchase", purchase},
-                {"purchaseReturn", purchaseReturn},
-                {"netPurchase", money(purchase - purchaseReturn)},
-                {"netRevenue", money(sales - salesReturn - purchase + purchaseReturn)}};
-}
-
 Reply net(Call &call, Subject subject)
 {
-    return Reply::result(netRevenue(figuresOf(call, subject)));
+    const DocumentTotals totals = documentTotalsOf(call.store, subjectScopeOf(call, subject));
+    const double sales = totals.total({"Sales", "Service", "BuyBackSales"});
+    const double salesReturn = totals.total({"SalesReturn"});
+    const double purchase = totals.total({"Purchase", "PurchaseCustomer", "BuyBackPurchase"});
+    const double purchaseReturn = totals.total({"PurchaseReturn", "PurchaseCustomerReturn"});
+    return Reply::result(Json{{"totalTransactions", totals.documents},
+                              {"sales", sales},
+                              {"salesReturn", salesReturn},
+                              {"netSales", money(sales - salesReturn)},
+                              {"purchase", purchase},
+                              {"purchaseReturn", purchaseReturn},
+                              {"netPurchase", money(purchase - purchaseReturn)},
+                              {"netRevenue", money(sales - salesReturn - purchase + purchaseReturn)}});
 }
 
-// The records most sold (or bought) on `lines`, grouped by `key` and read from `collection`, most first.
-Json mostOf(SandboxStore &store, const QList<Json> &lines, const char *key, const QString &collection, const char *as,
-            const char *quantityKey = "quantitySold")
+// The ten records most sold (or bought) of the groups (most first), read from `collection`.
+Json mostOf(SandboxStore &store, const QList<GroupQuantity> &groups, const QString &collection, const char *as)
 {
-    QHash<QString, double> quantities;
-    for (const Json &line : lines)
-        quantities[idAt(line, key)] += line.value(quantityKey, line.value("quantity", 1.0));
-    QList<QPair<QString, double>> ranked;
-    for (auto it = quantities.cbegin(); it != quantities.cend(); ++it)
-        ranked.append({it.key(), it.value()});
-    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
     Json list = Json::array();
-    for (const auto &[id, quantity] : ranked) {
-        std::optional<Json> record = store.get(collection, id);
+    for (const GroupQuantity &group : groups) {
+        std::optional<Json> record = store.get(collection, group.key);
         if (!record)
             continue;
         if (collection == QLatin1String("Staff"))
             (*record)["password"] = "";
-        list.push_back(Json{{"_id", text(id)}, {"quantitySold", qint64(std::llround(quantity))}, {as, *record}});
+        list.push_back(
+            Json{{"_id", text(group.key)}, {"quantitySold", qint64(std::llround(group.quantity))}, {as, *record}});
         if (list.size() == 10)
             break;
     }
     return list;
 }
 
-// The ten newest of the cut-down lines, read whole.
-Json recent(SandboxStore &store, const QString &collection, const QList<Json> &lines)
+// The subject's lines of `collection` (sold ones only of sales) grouped by `groupBy`, most first.
+QList<GroupQuantity> groupsOf(SandboxStore &store, const SubjectScope &scope, const char *collection,
+                              const char *groupBy, bool quantityOrOne = true)
+{
+    return reportLineGroups(store, subjectLines(scope, collection), scope.subject, groupBy, quantityOrOne,
+                            qstrcmp(collection, "Sale") == 0);
+}
+
+// The ten newest of the subject's lines, whole.
+Json recent(SandboxStore &store, const SubjectScope &scope, const char *collection)
 {
     Json list = Json::array();
-    for (qsizetype i = 0; i < lines.size() && i < 10; ++i)
-        list.push_back(wholeLine(store, collection, lines[i]));
+    for (const QString &id : reportLineIds(store, subjectLines(scope, collection), scope.subject, LineOrder::newest, 10,
+                                           qstrcmp(collection, "Sale") == 0)) {
+        if (std::optional<Json> line = store.get(QString::fromLatin1(collection), id))
+            list.push_back(std::move(*line));
+    }
     return list;
 }
 
 Reply salesByStaff(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    return Reply::result(
-        Json{{"recentSales", recent(call.store, QStringLiteral("Sale"), figures.sales)},
-             {"mostSoldStaffs", mostOf(call.store, figures.sales, "staff", QStringLiteral("Staff"), "staff")}});
+    const SubjectScope scope = subjectScopeOf(call, subject);
+    return Reply::result(Json{{"recentSales", recent(call.store, scope, "Sale")},
+                              {"mostSoldStaffs", mostOf(call.store, groupsOf(call.store, scope, "Sale", "staff"),
+                                                        QStringLiteral("Staff"), "staff")}});
 }
 
 Reply salesByProduct(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    return Reply::result(
-        Json{{"recentSales", recent(call.store, QStringLiteral("Sale"), figures.sales)},
-             {"mostSoldProducts", mostOf(call.store, figures.sales, "product", QStringLiteral("Product"), "product")}});
+    const SubjectScope scope = subjectScopeOf(call, subject);
+    return Reply::result(Json{{"recentSales", recent(call.store, scope, "Sale")},
+                              {"mostSoldProducts", mostOf(call.store, groupsOf(call.store, scope, "Sale", "product"),
+                                                          QStringLiteral("Product"), "product")}});
 }
 
 Reply purchases(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    return Reply::result(Json{{"recentPurchases", recent(call.store, QStringLiteral("Purchase"), figures.purchases)},
-                              {"mostPurchasedProducts", mostOf(call.store, figures.purchases, "product",
-                                                               QStringLiteral("Product"), "product")}});
+    const SubjectScope scope = subjectScopeOf(call, subject);
+    return Reply::result(
+        Json{{"recentPurchases", recent(call.store, scope, "Purchase")},
+             {"mostPurchasedProducts", mostOf(call.store, groupsOf(call.store, scope, "Purchase", "product"),
+                                              QStringLiteral("Product"), "product")}});
 }
 
 Reply categories(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    const QList<Json> &lines = subject == Subject::supplier ? figures.purchases : figures.sales;
-    QList<Json> perCategory;
-    for (const Json &line : lines) {
-        for (const QString &category : textList(line, "categories")) {
-            Json one = line;
-            one["category"] = text(category);
-            perCategory.append(one);
-        }
-    }
-    return Reply::result(mostOf(call.store, perCategory, "category", QStringLiteral("Category"), "category"));
+    const SubjectScope scope = subjectScopeOf(call, subject);
+    const char *lines = subject == Subject::supplier ? "Purchase" : "Sale";
+    return Reply::result(
+        mostOf(call.store, groupsOf(call.store, scope, lines, "category"), QStringLiteral("Category"), "category"));
 }
 
 Reply products(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    return Reply::result(mostOf(call.store, figures.sales, "product", QStringLiteral("Product"), "product"));
+    const SubjectScope scope = subjectScopeOf(call, subject);
+    return Reply::result(
+        mostOf(call.store, groupsOf(call.store, scope, "Sale", "product"), QStringLiteral("Product"), "product"));
 }
 
 Reply conditions(Call &call, Subject subject)
 {
-    const Figures figures = figuresOf(call, subject);
-    QHash<QString, double> sold;
-    for (const Json &line : figures.sales)
-        sold[qtext(line.value("condition", Json("new")))] += line.value("quantitySold", 0.0);
+    const SubjectScope scope = subjectScopeOf(call, subject);
     Json list = Json::array();
-    for (auto it = sold.cbegin(); it != sold.cend(); ++it)
-        list.push_back(Json{{"condition", text(it.key())}, {"quantitySold", qint64(std::llround(it.value()))}});
+    for (const GroupQuantity &group : groupsOf(call.store, scope, "Sale", "condition", false))
+        list.push_back(Json{{"condition", text(group.key)}, {"quantitySold", qint64(std::llround(group.quantity))}});
     return Reply::result(list);
 }
 
@@ -438,21 +366,6 @@ QList<Json> slim(SandboxStore &store, const QString &collection, const Period &p
 const std::initializer_list<const char *> kInvoiceFields = {
     "_id",      "deleted",    "createdOn",      "type",           "staff",
     "terminal", "totalPrice", "totalCostPrice", "paymentMethods", "totalPriceBeforeAdjustments"};
-const std::initializer_list<const char *> kLineFields = {"_id",          "deleted",          "createdOn",
-                                                         "invoice",      "product",          "categories",
-                                                         "quantitySold", "quantityReturned", "totalSoldValue"};
-
-// The whole records of the newest `count` slim ones.
-QList<Json> latestWhole(SandboxStore &store, const QString &collection, const QList<Json> &slimRecords, int count)
-{
-    QList<Json> records;
-    for (qsizetype i = slimRecords.size() - 1; i >= 0 && records.size() < count; --i) {
-        if (std::optional<Json> record = store.get(collection, qtext(slimRecords[i].value("_id", Json()))))
-            records.append(*record);
-    }
-    return records;
-}
-
 QString frequencyOf(const Call &call)
 {
     QString frequency = call.query("frequency");
@@ -507,12 +420,13 @@ std::optional<Json> staffRecord(SandboxStore &store, const QString &id)
     return staff;
 }
 
-QList<Json> latest(QList<Json> records, int count)
+// The store's returns of the period, oldest first, on the fields the figures read of them.
+QList<Json> returnsOf(SandboxStore &store, const Period &period)
 {
-    std::reverse(records.begin(), records.end());
-    if (records.size() > count)
-        records.resize(count);
-    return records;
+    return reportRows(
+        store, ReportScope{QStringLiteral("InvoiceReturn"), period.storeId, period.from, period.to}, std::nullopt,
+        {QStringLiteral("_id"), QStringLiteral("createdOn"), QStringLiteral("type"), QStringLiteral("invoice"),
+         QStringLiteral("staff"), QStringLiteral("totalPrice"), QStringLiteral("totalPriceBeforeAdjustments")});
 }
 
 Reply storeInsights(Call &call)
@@ -520,45 +434,38 @@ Reply storeInsights(Call &call)
     const Period period = periodOf(call, call.args[0]);
     const QString frequency = frequencyOf(call);
     const QTimeZone zone = zoneOf(call);
-    const QList<Json> invoices =
-        slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields);
-    const QList<Json> returns = live(call.store, QStringLiteral("InvoiceReturn"), period);
-    const QList<Json> sold = slim(call.store, QStringLiteral("Sale"), period, period.from, period.to, kLineFields);
-    const QList<Json> returnedLines = live(call.store, QStringLiteral("SaleReturn"), period);
+    const QList<Json> returns = returnsOf(call.store, period);
 
     StoreDailyInsightModel insight;
     insight.frequency = frequency;
     QHash<QString, MostStaffSalesInvoicesModel> byStaff;
     QMap<qint64, SalesInvoiceDataForBarChartModel> chart;
-    for (const Json &invoice : invoices) {
-        const QString type = typeOf(invoice);
-        const double total = amountAt(invoice, "totalPrice");
-        MostStaffSalesInvoicesModel &staff = byStaff[idAt(invoice, "staff")];
-        staff.totalTransactions += 1;
-        if (type == QLatin1String("Sales") || type == QLatin1String("Service")) {
-            (type == QLatin1String("Sales") ? insight.salesTotalPrice : insight.servicesTotalPrice) += total;
-            staff.salesTransactions += 1;
-            staff.totalSales += total;
-        } else if (type == QLatin1String("BuyBackSales")) {
-            insight.saleBackTotalPrice += total;
-            staff.saleBackTransactions += 1;
-            staff.totalSaleBacks += total;
-        } else if (type == QLatin1String("BuyBackPurchase")) {
-            insight.buyBackTotalCostPrice += total;
-            staff.buyBackTransactions += 1;
-            staff.totalBuyBacks += total;
-        } else if (kPurchaseTypes.contains(type)) {
-            insight.purchaseTotalCostPrice += total;
-            staff.purchaseTransactions += 1;
-            staff.totalPurchases += total;
-        }
-        if (kSalesTypes.contains(type)) {
-            const Bucket bucket = bucketOf(invoice.value("createdOn", qint64(0)), frequency, zone);
-            SalesInvoiceDataForBarChartModel &point = chart[bucket.key];
-            point.id = bucket.id;
-            point.totalPrice += total;
-            point.count += 1;
-        }
+    // Summed by the database, each staff member's invoices by type (in the order of kStaffTotalTypes).
+    for (const StaffTotals &totals : reportStaffTotals(call.store, period.storeId, period.from, period.to)) {
+        MostStaffSalesInvoicesModel &staff = byStaff[totals.staff];
+        staff.totalTransactions += totals.count;
+        insight.salesTotalPrice += totals.totals[0];
+        insight.servicesTotalPrice += totals.totals[1];
+        staff.salesTransactions += totals.counts[0] + totals.counts[1];
+        staff.totalSales += totals.totals[0] + totals.totals[1];
+        insight.saleBackTotalPrice += totals.totals[2];
+        staff.saleBackTransactions += totals.counts[2];
+        staff.totalSaleBacks += totals.totals[2];
+        insight.buyBackTotalCostPrice += totals.totals[3];
+        staff.buyBackTransactions += totals.counts[3];
+        staff.totalBuyBacks += totals.totals[3];
+        insight.purchaseTotalCostPrice += totals.totals[4] + totals.totals[5];
+        staff.purchaseTransactions += totals.counts[4] + totals.counts[5];
+        staff.totalPurchases += totals.totals[4] + totals.totals[5];
+    }
+    // The sales by quarter hour, each in the bucket of its start (a quarter never straddles two).
+    for (const QuarterTotals &quarter :
+         reportQuarterTotals(call.store, period.storeId, period.from, period.to, kSalesTypes)) {
+        const Bucket bucket = bucketOf(quarter.start, frequency, zone);
+        SalesInvoiceDataForBarChartModel &point = chart[bucket.key];
+        point.id = bucket.id;
+        point.totalPrice += quarter.total;
+        point.count += quarter.count;
     }
     for (const Json &document : returns) {
         const double total = amountAt(document, "totalPrice");
@@ -579,10 +486,17 @@ Reply storeInsights(Call &call)
                           &insight.purchaseReturnTotalCostPrice})
         *total = money(*total);
 
-    for (const Json &line : latestWhole(call.store, QStringLiteral("Sale"), sold, 10))
-        insight.recentSales.append(SaleModel::fromJson(line));
-    for (const Json &line : latest(returnedLines, 10))
-        insight.recentSalesReturn.append(SaleModel::fromJson(line));
+    const ReportScope soldLines{QStringLiteral("Sale"), period.storeId, period.from, period.to};
+    for (const QString &id : reportLineIds(call.store, soldLines, std::nullopt, LineOrder::latestStored, 10, false)) {
+        if (const std::optional<Json> line = call.store.get(QStringLiteral("Sale"), id))
+            insight.recentSales.append(SaleModel::fromJson(*line));
+    }
+    for (const QString &id :
+         reportLineIds(call.store, ReportScope{QStringLiteral("SaleReturn"), period.storeId, period.from, period.to},
+                       std::nullopt, LineOrder::latestStored, 10, false)) {
+        if (const std::optional<Json> line = call.store.get(QStringLiteral("SaleReturn"), id))
+            insight.recentSalesReturn.append(SaleModel::fromJson(*line));
+    }
     for (auto it = byStaff.begin(); it != byStaff.end(); ++it) {
         const std::optional<Json> staff = it.key().isEmpty() ? std::nullopt : staffRecord(call.store, it.key());
         if (!staff)
@@ -597,22 +511,17 @@ Reply storeInsights(Call &call)
                   return a.totalTransactions != b.totalTransactions ? a.totalTransactions > b.totalTransactions
                                                                     : a.id < b.id;
               });
-    // Best sellers, newest first as the subject insights give them.
-    QList<Json> newestFirst = sold;
-    std::reverse(newestFirst.begin(), newestFirst.end());
-    for (const Json &entry : mostOf(call.store, newestFirst, "product", QStringLiteral("Product"), "product"))
+    // Best sellers, as the subject insights rank them.
+    for (const Json &entry :
+         mostOf(call.store, reportLineGroups(call.store, soldLines, std::nullopt, "product", true, false),
+                QStringLiteral("Product"), "product"))
         insight.mostSoldProducts.append(MostSoldProductsModel::fromJson(entry));
     QHash<QString, TopSellingCategories> byCategory;
-    for (const Json &line : sold) {
-        const double quantity = amountAt(line, "quantitySold");
-        const double returned = amountAt(line, "quantityReturned");
-        const double value = amountAt(line, "totalSoldValue");
-        for (const QString &category : textList(line, "categories")) {
-            TopSellingCategories &figures = byCategory[category];
-            figures.quantitySold += quantity;
-            figures.quantityReturned += returned;
-            figures.netSales += quantity > 0 ? value * (quantity - returned) / quantity : 0;
-        }
+    for (const CategorySales &sales : reportCategorySales(call.store, period.storeId, period.from, period.to)) {
+        TopSellingCategories &figures = byCategory[sales.category];
+        figures.quantitySold = sales.quantitySold;
+        figures.quantityReturned = sales.quantityReturned;
+        figures.netSales = sales.netSales;
     }
     for (auto it = byCategory.begin(); it != byCategory.end(); ++it) {
         const std::optional<Json> category = call.store.get(QStringLiteral("Category"), it.key());
@@ -763,6 +672,16 @@ Reply cashInsights(Call &call)
                               {"currentAdvanceCollectedByJobInStore", advances}});
 }
 
+// The store's repair invoices of the period, oldest first, on the fields the job figures read.
+QList<Json> serviceInvoicesOf(SandboxStore &store, const Period &period)
+{
+    return reportRows(
+        store, ReportScope{QStringLiteral("Invoice"), period.storeId, period.from, period.to}, std::nullopt,
+        {QStringLiteral("_id"), QStringLiteral("createdOn"), QStringLiteral("type"), QStringLiteral("staff"),
+         QStringLiteral("totalPrice"), QStringLiteral("totalCostPrice"), QStringLiteral("totalPriceBeforeAdjustments")},
+        {QStringLiteral("Service")});
+}
+
 bool assignedTo(const Json &job, const QString &staffId)
 {
     return staffId.isEmpty() || textList(job, "jobAssignedTo").contains(staffId) ||
@@ -800,8 +719,7 @@ Reply jobInsight(Call &call)
             jobInvoices.insert(invoice);
     }
     QSet<QString> serviceInvoices;
-    for (const Json &invoice :
-         slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields)) {
+    for (const Json &invoice : serviceInvoicesOf(call.store, period)) {
         const QString id = qtext(invoice.value("_id", Json()));
         if (typeOf(invoice) != QLatin1String("Service") ||
             !(staffId.isEmpty() || idAt(invoice, "staff") == staffId || jobInvoices.contains(id)))
@@ -812,7 +730,7 @@ Reply jobInsight(Call &call)
         insight.totalSalesDiscount +=
             std::max(0.0, amountAt(invoice, "totalPriceBeforeAdjustments") - amountAt(invoice, "totalPrice"));
     }
-    for (const Json &document : live(call.store, QStringLiteral("InvoiceReturn"), period)) {
+    for (const Json &document : returnsOf(call.store, period)) {
         if (!serviceInvoices.contains(idAt(document, "invoice")))
             continue;
         insight.salesReturnTransactions += 1;
@@ -845,8 +763,7 @@ Reply jobsSalesVsExpense(Call &call)
             entryAt(job.value("createdOn", qint64(0))).count += 1;
     }
     QSet<QString> serviceInvoices;
-    for (const Json &invoice :
-         slim(call.store, QStringLiteral("Invoice"), period, period.from, period.to, kInvoiceFields)) {
+    for (const Json &invoice : serviceInvoicesOf(call.store, period)) {
         if (typeOf(invoice) != QLatin1String("Service") || !(staffId.isEmpty() || idAt(invoice, "staff") == staffId))
             continue;
         serviceInvoices.insert(qtext(invoice.value("_id", Json())));
@@ -854,7 +771,7 @@ Reply jobsSalesVsExpense(Call &call)
         entry.totalSales += amountAt(invoice, "totalPrice");
         entry.totalExpense += amountAt(invoice, "totalCostPrice");
     }
-    for (const Json &document : live(call.store, QStringLiteral("InvoiceReturn"), period)) {
+    for (const Json &document : returnsOf(call.store, period)) {
         if (serviceInvoices.contains(idAt(document, "invoice")))
             entryAt(document.value("createdOn", qint64(0))).totalSalesReturn += amountAt(document, "totalPrice");
     }
@@ -887,24 +804,22 @@ Reply invoiceInsights(Call &call)
     const auto totalsOf = [&](qint64 from, qint64 to) {
         Totals totals;
         QMap<QString, Payment> payments;
-        for (const Json &invoice : slim(call.store, QStringLiteral("Invoice"), period, from, to, kInvoiceFields)) {
-            const QString type = typeOf(invoice);
-            if (kSalesTypes.contains(type)) {
-                totals.salesCount += 1;
-                totals.sales += amountAt(invoice, "totalPrice");
-                const Json paid = invoice.value("paymentMethods", Json::object());
-                for (auto it = paid.begin(); paid.is_object() && it != paid.end(); ++it) {
-                    if (!it.value().is_number() || it.value().get<double>() == 0)
-                        continue;
-                    Payment &payment = payments[QString::fromStdString(it.key())];
-                    payment.id = QString::fromStdString(it.key());
-                    payment.count += 1;
-                    payment.total += it.value().get<double>();
-                }
-            } else if (kPurchaseTypes.contains(type)) {
-                totals.purchaseCount += 1;
-                totals.purchase += amountAt(invoice, "totalPrice");
+        // Counted and summed by the database: the invoices by type, the sales' payments by method.
+        for (const TypeTotals &type :
+             reportTypeTotalsOf(call.store, ReportScope{QStringLiteral("Invoice"), period.storeId, from, to})) {
+            if (kSalesTypes.contains(type.type)) {
+                totals.salesCount += type.count;
+                totals.sales += type.total;
+            } else if (kPurchaseTypes.contains(type.type)) {
+                totals.purchaseCount += type.count;
+                totals.purchase += type.total;
             }
+        }
+        for (const MethodTotals &method : reportPaymentTotals(call.store, period.storeId, from, to, kSalesTypes)) {
+            Payment &payment = payments[method.method];
+            payment.id = method.method;
+            payment.count += method.count;
+            payment.total += method.total;
         }
         for (const Json &document : live(call.store, QStringLiteral("InvoiceReturn"), period, from, to))
             (typeOf(document) == QLatin1String("SalesReturn") ? totals.salesReturn : totals.purchaseReturn) +=
@@ -958,11 +873,11 @@ Reply storeDashboard(Call &call)
     Records{call.store}.required(QStringLiteral("Store"), storeId, QStringLiteral("store"));
     requireStore(call.store, call.caller, storeId);
     StoreInsightsModel counts;
-    counts.categories = call.store.countOfStore(QStringLiteral("Category"), storeId);
-    counts.products = call.store.countOfStore(QStringLiteral("Product"), storeId);
-    counts.staffs = call.store.countOfStore(QStringLiteral("Staff"), storeId);
-    counts.suppliers = call.store.countOfStore(QStringLiteral("Supplier"), storeId);
-    counts.customers = call.store.countOfStore(QStringLiteral("Customer"), storeId);
+    counts.categories = reportCountOfStore(call.store, QStringLiteral("Category"), storeId);
+    counts.products = reportCountOfStore(call.store, QStringLiteral("Product"), storeId);
+    counts.staffs = reportCountOfStore(call.store, QStringLiteral("Staff"), storeId);
+    counts.suppliers = reportCountOfStore(call.store, QStringLiteral("Supplier"), storeId);
+    counts.customers = reportCountOfStore(call.store, QStringLiteral("Customer"), storeId);
     return Reply::result(counts.toJson());
 }
 
@@ -972,18 +887,16 @@ Reply productTrends(Call &call)
     const Period period = periodOf(call, call.args[0]);
     struct Trend
     {
-        QSet<QString> invoices;
+        qint64 invoices = 0;
         double sold = 0;
         double returned = 0;
     };
     QHash<QString, Trend> trends;
-    for (const Json &line : slim(call.store, QStringLiteral("Sale"), period, period.from, period.to, kLineFields)) {
-        const QString product = idAt(line, "product");
-        if (product.isEmpty())
-            continue;
-        Trend &trend = trends[product];
-        trend.invoices.insert(idAt(line, "invoice"));
-        trend.sold += amountAt(line, "quantitySold");
+    // Counted by the database: each product's invoices and units sold.
+    for (const ProductSales &sales : reportProductSales(call.store, period.storeId, period.from, period.to)) {
+        Trend &trend = trends[sales.product];
+        trend.invoices = sales.invoices;
+        trend.sold = sales.quantitySold;
     }
     for (const Json &line : live(call.store, QStringLiteral("SaleReturn"), period)) {
         const auto it = trends.find(idAt(line, "product"));
@@ -998,7 +911,7 @@ Reply productTrends(Call &call)
             continue;
         ProductTrendsModel trend;
         trend.id = it.key();
-        trend.salesTransactions = double(it->invoices.size());
+        trend.salesTransactions = double(it->invoices);
         trend.totalQuantitySold = it->sold;
         trend.totalQuantityReturned = it->returned;
         trend.product = ProductModel::fromJson(*product);
@@ -1033,13 +946,13 @@ Reply productQuickForPurchase(Call &call)
             return a.value("createdOn", qint64(0)) > b.value("createdOn", qint64(0));
         });
     };
-    QList<Json> sales = call.store.withValue(QStringLiteral("Sale"), "product", productId);
+    QList<Json> sales = reportRecordsOfProduct(call.store, QStringLiteral("Sale"), productId);
     sales.removeIf([&](const Json &line) { return !ofCondition(line); });
     newestFirst(sales);
-    QList<Json> bought = call.store.withValue(QStringLiteral("Purchase"), "product", productId);
+    QList<Json> bought = reportRecordsOfProduct(call.store, QStringLiteral("Purchase"), productId);
     bought.removeIf([&](const Json &line) { return !ofCondition(line); });
     newestFirst(bought);
-    QList<Json> batches = call.store.withValue(QStringLiteral("ProductBatch"), "product", productId);
+    QList<Json> batches = reportRecordsOfProduct(call.store, QStringLiteral("ProductBatch"), productId);
     batches.removeIf([&](const Json &batch) { return !ofCondition(batch); });
 
     const auto average = [](const QList<Json> &lines, const char *priceKey, const char *quantityKey) {

@@ -7,6 +7,7 @@
 #include "sandbox_server.h"
 #include "sandbox_store.h"
 #include "sandbox_store_lookups.h"
+#include "sandbox_store_reports.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -382,6 +383,31 @@ Reply activeBuybacks(Call &call)
     return Reply::result(list);
 }
 
+// Each line of a log's page with its invoice, populated with its customer, staff member and till (and, for a
+// saleback, the pledge it settled): the buyback reports read the number, the terms and the parties there.
+void withInvoices(Call &call, Json &lines)
+{
+    for (Json &line : lines) {
+        std::optional<Json> invoice = call.store.get(kInvoice, idAt(line, "invoice"));
+        if (!invoice)
+            continue;
+        if (std::optional<Json> customer = call.store.get(QStringLiteral("Customer"), idAt(*invoice, "customer")))
+            (*invoice)["customerData"] = std::move(*customer);
+        if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(*invoice, "staff"))) {
+            (*staff)["password"] = "";
+            (*invoice)["staffData"] = std::move(*staff);
+        }
+        if (std::optional<Json> terminal = call.store.get(QStringLiteral("Terminal"), idAt(*invoice, "terminal")))
+            (*invoice)["terminalData"] = std::move(*terminal);
+        if (std::optional<Json> pledge = call.store.get(kInvoice, idAt(*invoice, "buyBackPurchaseInvoice")))
+            (*invoice)["buyBackPurchaseInvoiceData"] = std::move(*pledge);
+        // A job's checkout: the Service log shows the job's number.
+        if (std::optional<Json> job = call.store.get(QStringLiteral("Job"), idAt(*invoice, "job")))
+            (*invoice)["jobData"] = std::move(*job);
+        line["invoiceData"] = std::move(*invoice);
+    }
+}
+
 // An item-level log: the lines of `collection`, with the screen's party, place and search filters.
 Reply lineLog(Call &call, const QString &collection, const char *listKey,
               const std::function<bool(const Json &)> &keep = {})
@@ -405,27 +431,43 @@ Reply lineLog(Call &call, const QString &collection, const char *listKey,
          "name", "barcode", "eanOrUpc", "serialNumberSold", "serialNumbers", "batchId", "buyBackQuantityRemaining",
          "buyBackExpireOn", "buyBackQuantityCancelled"});
     Json reply = wholePage(call.store, collection, found, pageOf(call.request.query), kItemsPerPage, listKey);
-    // Each line of the page with its invoice, populated with its customer, staff member and till (and, for a
-    // saleback, the pledge it settled): the buyback reports read the number, the terms and the parties there.
-    for (Json &line : reply[listKey]) {
-        std::optional<Json> invoice = call.store.get(kInvoice, idAt(line, "invoice"));
-        if (!invoice)
-            continue;
-        if (std::optional<Json> customer = call.store.get(QStringLiteral("Customer"), idAt(*invoice, "customer")))
-            (*invoice)["customerData"] = std::move(*customer);
-        if (std::optional<Json> staff = call.store.get(QStringLiteral("Staff"), idAt(*invoice, "staff"))) {
-            (*staff)["password"] = "";
-            (*invoice)["staffData"] = std::move(*staff);
-        }
-        if (std::optional<Json> terminal = call.store.get(QStringLiteral("Terminal"), idAt(*invoice, "terminal")))
-            (*invoice)["terminalData"] = std::move(*terminal);
-        if (std::optional<Json> pledge = call.store.get(kInvoice, idAt(*invoice, "buyBackPurchaseInvoice")))
-            (*invoice)["buyBackPurchaseInvoiceData"] = std::move(*pledge);
-        // A job's checkout: the Service log shows the job's number.
-        if (std::optional<Json> job = call.store.get(QStringLiteral("Job"), idAt(*invoice, "job")))
-            (*invoice)["jobData"] = std::move(*job);
-        line["invoiceData"] = std::move(*invoice);
+    withInvoices(call, reply[listKey]);
+    return Reply::result(reply);
+}
+
+// Whether a log is asked for without a party, place or search filter: then its page is cut by the database.
+bool unfilteredLog(const Call &call)
+{
+    for (const char *key : {"customer", "supplier", "staff", "terminal"}) {
+        const QString wanted = call.query(key);
+        if (!wanted.isEmpty() && wanted != QLatin1String("all"))
+            return false;
     }
+    return call.query("location").isEmpty() && call.query("channel").isEmpty() &&
+           call.query("query").trimmed().isEmpty();
+}
+
+// An unfiltered log of the store's lines of the period (with `invoiceType`, those of invoices of that type), one
+// page read from the kept report rows and the lines of that page read whole.
+Reply pagedLineLog(Call &call, const QString &collection, const char *listKey, const QString &invoiceType)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const ReportScope scope{collection, storeId, msBound(call, "from", 0),
+                            msBound(call, "to", std::numeric_limits<qint64>::max())};
+    const int page = pageOf(call.request.query);
+    const qint64 first = qint64(page) * kItemsPerPage;
+    const IdPage ids = reportPage(call.store, scope, invoiceType, first, kItemsPerPage);
+    Json list = Json::array();
+    for (const QString &id : ids.ids) {
+        if (std::optional<Json> record = call.store.get(collection, id))
+            list.push_back(std::move(*record));
+    }
+    withInvoices(call, list);
+    Json reply = Json::object();
+    reply["itemsPerPage"] = kItemsPerPage;
+    reply["page"] = first + kItemsPerPage < ids.total ? page + 1 : page;
+    reply[listKey] = std::move(list);
     return Reply::result(reply);
 }
 
@@ -449,6 +491,11 @@ Reply salesLog(Call &call)
     const bool job = call.query("job") == QLatin1String("true");
     if (buyBack && job)
         return lineLog(call, QStringLiteral("Sale"), "sales", [](const Json &) { return false; });
+    if (unfilteredLog(call))
+        return pagedLineLog(call, QStringLiteral("Sale"), "sales",
+                            buyBack ? QStringLiteral("BuyBackSales")
+                            : job   ? QStringLiteral("Service")
+                                    : QString());
     if (!buyBack && !job)
         return lineLog(call, QStringLiteral("Sale"), "sales");
     const QSet<QString> invoices =
@@ -459,6 +506,8 @@ Reply salesLog(Call &call)
 
 Reply salesReturnLog(Call &call)
 {
+    if (unfilteredLog(call))
+        return pagedLineLog(call, QStringLiteral("SaleReturn"), "salesReturns", QString());
     return lineLog(call, QStringLiteral("SaleReturn"), "salesReturns");
 }
 
@@ -630,10 +679,8 @@ QCoro::Task<Reply> storeReport(Call &call, QString title, QString collection)
     const qint64 from = msBound(call, "from", 0);
     const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
     QList<QStringList> rows;
-    // The store's records of the period through the store-and-date index, never every record of every store.
-    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
-        if (flag(record, "deleted"))
-            continue;
+    // The store's live records of the period, each with only the values a row lists, kept by the database.
+    for (const Json &record : reportLabels(call.store, collection, storeId, from, to)) {
         // Read as text whatever the JSON type: an invoice's number is a number, a batch's id may be either.
         const QString name = fieldText(record, record.contains("name") ? "name" : "type");
         const QString number = fieldText(record, record.contains("number") ? "number" : "batchId");
@@ -756,13 +803,38 @@ Reply transactionLog(Call &call)
             }
         }
     };
-    collect(kInvoice, "invoiceData");
-    collect(kInvoiceReturn, "invoiceReturnData");
-    collect(QStringLiteral("Ledger"), "ledgerData");
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.createdOn > b.createdOn; });
-
     const int page = pageOf(call.request.query);
     const qsizetype first = qsizetype(page) * kItemsPerPage;
+    const auto newestFirst = [](const Row &a, const Row &b) { return a.createdOn > b.createdOn; };
+    qint64 total = 0;
+    const QString type = call.query("type");
+    if (unfilteredLog(call) && (type.isEmpty() || type == QLatin1String("all") || type == QLatin1String("All"))) {
+        // Unfiltered, the invoices (the many) are paged by the database: the newest up to the page's end, merged
+        // with the returns and ledger entries as the whole list would order them (an invoice first of one moment).
+        collect(kInvoiceReturn, "invoiceReturnData");
+        collect(QStringLiteral("Ledger"), "ledgerData");
+        std::stable_sort(rows.begin(), rows.end(), newestFirst);
+        const IdPage invoices =
+            reportPage(call.store, ReportScope{kInvoice, storeId, from, to}, QString(), 0, first + kItemsPerPage);
+        QList<Row> merged;
+        qsizetype other = 0;
+        for (qsizetype i = 0; i < invoices.ids.size(); ++i) {
+            while (other < rows.size() && rows[other].createdOn > invoices.createdOn[i])
+                merged.append(std::move(rows[other++]));
+            merged.append(Row{Json{{"_id", invoices.ids[i].toStdString()}}, "invoiceData", invoices.createdOn[i]});
+        }
+        while (other < rows.size())
+            merged.append(std::move(rows[other++]));
+        total = invoices.total + rows.size();
+        rows = std::move(merged);
+    } else {
+        collect(kInvoice, "invoiceData");
+        collect(kInvoiceReturn, "invoiceReturnData");
+        collect(QStringLiteral("Ledger"), "ledgerData");
+        std::stable_sort(rows.begin(), rows.end(), newestFirst);
+        total = rows.size();
+    }
+
     QHash<QString, std::optional<Json>> looked;
     const auto lookUp = [&](const QString &collection, const QString &id) -> std::optional<Json> {
         if (id.isEmpty())
@@ -820,7 +892,7 @@ Reply transactionLog(Call &call)
     }
     Json reply = Json::object();
     reply["itemsPerPage"] = kItemsPerPage;
-    reply["page"] = first + kItemsPerPage < rows.size() ? page + 1 : page;
+    reply["page"] = first + kItemsPerPage < total ? page + 1 : page;
     reply["transactions"] = list;
     return Reply::result(reply);
 }

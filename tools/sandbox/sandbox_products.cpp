@@ -10,6 +10,7 @@
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
 #include "sandbox_store_lookups.h"
+#include "sandbox_store_reports.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -147,12 +148,8 @@ Reply trendingCategories(Call &call)
     // The store's categories; with filterAvailability only those holding a product in stock.
     const QString storeId = call.query("store");
     const bool availableOnly = call.query("filterAvailability") == QLatin1String("true");
-    QStringList stocked;
-    for (const Json &product : call.store.all(QStringLiteral("Product"))) {
-        if (qtext(product.value("store", Json())) == storeId && !flag(product, "deleted") &&
-            product.value("remainingStock", 0.0) > 0)
-            stocked.append(textList(product, "categories"));
-    }
+    // Sifted by the database, and only when asked for: a big store's every product is not parsed.
+    const QStringList stocked = availableOnly ? reportStockedCategories(call.store, storeId) : QStringList();
     return Reply::result(storeListing(call.store, call.caller, storeId, call.request.query, QStringLiteral("Category"),
                                       {"name"}, "categories", [&](const Json &category) {
                                           return !availableOnly ||

@@ -230,6 +230,7 @@ void seedLarge(SandboxStore &store, qint64 nowMs)
         invoice.paymentMethods = i % 2 == 0 ? Json{{"Cash", invoice.totalPrice}} : Json{{"Card", invoice.totalPrice}};
         writer.put(QStringLiteral("Invoice"), invoice.id, invoice.toJson());
     }
+    writer.finish();
 }
 
 } // namespace pos::sandbox

@@ -33,6 +33,7 @@
 #include <QUuid>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcSandbox, "pos.sandbox")
 
@@ -234,7 +235,7 @@ QCoro::Task<void> SandboxServer::start()
     } catch (const CloudError &error) {
         throw SandboxError(("The emulators refused the sandbox's start: " + error.message()).toStdString());
     }
-    qCInfo(lcSandbox).noquote() << "Sandbox on" << baseUrl() << "with the printer on 127.0.0.1:" << printerPort();
+    posInfo(lcSandbox).noquote() << "Sandbox on" << baseUrl() << "with the printer on 127.0.0.1:" << printerPort();
 }
 
 QCoro::Task<void> SandboxServer::ensureAdministrator()
@@ -313,7 +314,7 @@ QCoro::Task<void> SandboxServer::writeChangedDocuments(QList<QPair<QString, QStr
         } catch (const CloudError &error) {
             if (!self)
                 co_return;
-            qCWarning(lcSandbox).noquote()
+            posWarning(lcSandbox).noquote()
                 << "The document" << document.first + QLatin1Char('/') + document.second
                 << "could not be written, tried again after the next call:" << error.message();
             if (!m_unwrittenDocuments.contains(document))
@@ -390,14 +391,14 @@ QCoro::Task<void> SandboxServer::respond(std::shared_ptr<Request> in, std::share
         reply =
             Reply::failure(400, QStringLiteral("The request is not valid: %1").arg(QString::fromUtf8(error.what())));
     } catch (const CloudError &error) {
-        qCWarning(lcSandbox).noquote() << "The document database failed:" << error.message();
+        posWarning(lcSandbox).noquote() << "The document database failed:" << error.message();
         reply = Reply::failure(503, QStringLiteral("The document database emulator is not answering"));
     } catch (const std::exception &error) {
-        qCWarning(lcSandbox).noquote() << "A request failed:" << error.what();
+        posWarning(lcSandbox).noquote() << "A request failed:" << error.what();
         reply = Reply::failure(500, QStringLiteral("The sandbox failed: %1").arg(QString::fromUtf8(error.what())));
     }
     if (reply.status >= 400)
-        qCDebug(lcSandbox).noquote() << "Refused with" << reply.status << QString::fromUtf8(reply.body.left(300));
+        posDebug(lcSandbox).noquote() << "Refused with" << reply.status << QString::fromUtf8(reply.body.left(300));
     if (!self || !socket)
         co_return;
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
@@ -432,12 +433,12 @@ QCoro::Task<Reply> SandboxServer::dispatch(std::shared_ptr<Request> in)
                 refuse(400, QStringLiteral("The body is not a JSON object"));
         }
         // Method and path, and the body with every PIN, password and token masked; never the credential header.
-        qCDebug(lcSandbox).noquote() << in->method << QLatin1Char('/') + in->segments.join(QLatin1Char('/'));
+        posDebug(lcSandbox).noquote() << in->method << QLatin1Char('/') + in->segments.join(QLatin1Char('/'));
         if (!in->body.is_null())
-            qCDebug(lcSandbox).noquote() << "BODY:" << QString::fromStdString(masked(in->body).dump());
+            posDebug(lcSandbox).noquote() << "BODY:" << QString::fromStdString(masked(in->body).dump());
         co_return co_await api(in);
     }
-    qCDebug(lcSandbox).noquote() << in->method << QLatin1Char('/') + in->segments.join(QLatin1Char('/'));
+    posDebug(lcSandbox).noquote() << in->method << QLatin1Char('/') + in->segments.join(QLatin1Char('/'));
     if (area == QLatin1String("storage"))
         co_return storage(*in);
     if (area == QLatin1String("crash") && in->method == QLatin1String("POST") && in->segments.size() == 4 &&
@@ -448,7 +449,7 @@ QCoro::Task<Reply> SandboxServer::dispatch(std::shared_ptr<Request> in)
         // Kept for a look afterwards; the reporter has already taken credentials out of it.
         const QString id = QUuid::createUuid().toString(QUuid::Id128);
         m_store->put(QStringLiteral("CrashReport"), id, event);
-        qCInfo(lcSandbox).noquote() << "A crash report came in:" << in->rawBody.size() << "bytes, kept as" << id;
+        posInfo(lcSandbox).noquote() << "A crash report came in:" << in->rawBody.size() << "bytes, kept as" << id;
         co_return Reply::json(200, Json{{"id", text(id)}});
     }
     if (area == QLatin1String("updates") && in->method == QLatin1String("GET") && in->segments.size() == 2 &&
@@ -593,7 +594,7 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
     QList<QPair<QString, QString>> changed;
     if (const auto *sync = std::get_if<RouteTable::SyncHandler>(&route->handler)) {
         const RouteTable::SyncHandler handler = *sync;
-        const std::optional<KeyedCall> keyed = keyedCall(*in);
+        const std::optional<KeyedCall> keyed = m_honoursKeys ? keyedCall(*in) : std::nullopt;
         in->keyHonoured = keyed.has_value();
         // Named before it is awaited: GCC 12 destroys a capturing lambda made inside a co_await twice.
         const auto work = [this, handler, in, caller, args, keyed] {
@@ -604,8 +605,8 @@ QCoro::Task<Reply> SandboxServer::api(std::shared_ptr<Request> in)
         if (stored.error)
             std::rethrow_exception(stored.error);
         if (stored.repeat) {
-            qCDebug(lcSandbox).noquote() << "A repeat of the posting" << QString::fromUtf8(in->idempotencyKey)
-                                         << "answered with its first reply";
+            posDebug(lcSandbox).noquote() << "A repeat of the posting" << QString::fromUtf8(in->idempotencyKey)
+                                          << "answered with its first reply";
             co_return stored.reply;
         }
         if (!self)

@@ -106,6 +106,10 @@ public:
 
     SandboxStore &store() const { return *m_store; }
     const RouteTable &routes() const { return *m_routes; }
+
+    // For tests of a backend that ignores Idempotency-Key: off, every posting is booked as it comes, none echoes its
+    // key. On by default.
+    void setHonoursIdempotencyKeys(bool honours) { m_honoursKeys = honours; }
     LoopbackPrinter &printer() const { return *m_printer; }
 
     // Writes the record's document to the document database, as the API does after each change.
@@ -139,6 +143,7 @@ private:
     QCoro::Task<void> writeChangedDocuments(QList<QPair<QString, QString>> documents);
 
     SandboxOptions m_options;
+    bool m_honoursKeys = true;
     std::unique_ptr<SandboxStore> m_store;
     std::unique_ptr<LoopbackPrinter> m_printer;
     std::unique_ptr<RestDocumentDatabase> m_documents;

@@ -1,6 +1,7 @@
 #include "sandbox_store.h"
 
 #include "sandbox_store_lookups.h"
+#include "sandbox_store_reports.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -113,6 +114,7 @@ SandboxStore::SandboxStore(const QString &fileName)
         run(query);
     }
     prepareLookupSchema(m_connection);
+    installReportTables(m_connection);
 }
 
 SandboxStore::~SandboxStore()
@@ -492,7 +494,15 @@ BulkWriter::BulkWriter(SandboxStore &store)
     : m_query(std::make_unique<QSqlQuery>(
           prepared(store.m_connection,
                    QStringLiteral("INSERT OR REPLACE INTO records (collection, id, body) VALUES (?, ?, ?)"))))
+    , m_connection(store.m_connection)
 {
+    // Made once from all the records at the end: a trigger's work for each of thousands costs far more.
+    suspendReportRows(m_connection);
+}
+
+void BulkWriter::finish()
+{
+    refillReportRows(m_connection);
 }
 
 BulkWriter::~BulkWriter() = default;

@@ -49,6 +49,8 @@ public:
     SandboxStore &operator=(const SandboxStore &) = delete;
 
     const QString &fileName() const { return m_fileName; }
+    // The name of this store's own database connection (one a thread), for the queries kept apart from it.
+    const QString &connectionName() const { return m_connection; }
 
     // True until something has been written.
     bool isEmpty() const;
@@ -153,7 +155,8 @@ private:
     friend class StoreLookups;
 };
 
-// Puts many records through one prepared statement (a seed of thousands), inside the caller's transaction.
+// Puts many records through one prepared statement (a seed of thousands), inside the caller's transaction. The
+// figures the reports read of the records are made once, by finish(), which must end every bulk that is committed.
 class BulkWriter
 {
 public:
@@ -162,9 +165,11 @@ public:
     BulkWriter(const BulkWriter &) = delete;
     BulkWriter &operator=(const BulkWriter &) = delete;
     void put(const QString &collection, const QString &id, const pos::Json &record);
+    void finish();
 
 private:
     std::unique_ptr<QSqlQuery> m_query;
+    QString m_connection;
 };
 
 // The text kept for a PIN or password: a salted PBKDF2 digest, never the secret itself.

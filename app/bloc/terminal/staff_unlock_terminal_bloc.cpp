@@ -4,6 +4,7 @@
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 
+#include "util/logging.h"
 #include <QLoggingCategory>
 
 namespace pos {
@@ -48,7 +49,7 @@ QCoro::Task<void> StaffUnlockTerminalBloc::_unlockTerminalStaff(TerminalModel te
         else
             toast(QStringLiteral("Failed unlock terminal. ") + reply.message);
     } catch (const std::exception &error) {
-        qCDebug(lcUnlock).noquote() << "The unlock failed:" << errorMessage(error);
+        posDebug(lcUnlock).noquote() << "The unlock failed:" << errorMessage(error);
         if (!*alive || isDisposed())
             co_return;
         toast(QStringLiteral("Failed unlock terminal."));

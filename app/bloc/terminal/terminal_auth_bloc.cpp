@@ -14,6 +14,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <stdexcept>
 
 namespace pos {
@@ -66,7 +67,7 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProv
                                                      QString digits)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const auto gone = [&] { return !*alive || isDisposed(); };
+    const std::function<bool()> gone = [&] { return !*alive || isDisposed(); };
 
     // An administrator signed in here would lend the requests their cloud credential: sign out first, so the
     // login and everything after it carry the staff token.
@@ -74,7 +75,7 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProv
         try {
             co_await auth->signOut();
         } catch (const std::exception &error) {
-            qCDebug(lcTerminalAuth).noquote() << "The cloud user could not be signed out:" << errorMessage(error);
+            posDebug(lcTerminalAuth).noquote() << "The cloud user could not be signed out:" << errorMessage(error);
         }
         if (gone())
             co_return;
@@ -129,7 +130,7 @@ QCoro::Task<void> TerminalAuthBloc::_loginToTerminal(QPointer<AuthenticationProv
         }
         clearPinList();
     } catch (const std::exception &error) {
-        qCDebug(lcTerminalAuth).noquote() << "The login failed:" << errorMessage(error);
+        posDebug(lcTerminalAuth).noquote() << "The login failed:" << errorMessage(error);
         if (gone())
             co_return;
         toast(QStringLiteral("Failed to log in"));
@@ -146,9 +147,9 @@ QCoro::Task<void> TerminalAuthBloc::_takeBackLogin(QPointer<AuthenticationProvid
     try {
         const ApiResponse reply = co_await api::putLogoutTerminal(terminalId, staffId);
         if (!reply.isSuccess())
-            qCDebug(lcTerminalAuth).noquote() << "The unfinished login could not be taken back:" << reply.message;
+            posDebug(lcTerminalAuth).noquote() << "The unfinished login could not be taken back:" << reply.message;
     } catch (const std::exception &error) {
-        qCDebug(lcTerminalAuth).noquote() << "The unfinished login could not be taken back:" << errorMessage(error);
+        posDebug(lcTerminalAuth).noquote() << "The unfinished login could not be taken back:" << errorMessage(error);
     }
     // Whatever the backend said, this machine holds nobody.
     if (session)

@@ -14,6 +14,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <exception>
 #include <stdexcept>
 
@@ -55,7 +56,7 @@ AdminAreaScreen::AdminAreaScreen(SignInPageFactory signIn, CreateProfileFactory 
     }
 
     // Before the sign-in state's first report nobody counts as signed in.
-    qCDebug(lcAdminArea) << "Connection state : waiting";
+    posDebug(lcAdminArea) << "Connection state : waiting";
     showPage(Page::signIn);
     if (m_auth) {
         m_auth->subscribeAuthState(this, [this](const std::optional<CloudUser> &user) { onAuthState(user); });
@@ -77,7 +78,7 @@ QString AdminAreaScreen::userDocumentPath(const QString &uid)
 
 void AdminAreaScreen::onAuthState(const std::optional<CloudUser> &user)
 {
-    qCDebug(lcAdminArea) << "Connection state : active";
+    posDebug(lcAdminArea) << "Connection state : active";
     if (!user) {
         ++m_generation;
         m_subscription.reset();
@@ -100,7 +101,7 @@ void AdminAreaScreen::onAuthState(const std::optional<CloudUser> &user)
     try {
         path = userDocumentPath(m_uid);
     } catch (const std::exception &error) {
-        qCWarning(lcAdminArea).noquote() << error.what();
+        posWarning(lcAdminArea).noquote() << error.what();
         return;
     }
     const quint64 generation = m_generation;
@@ -112,7 +113,7 @@ void AdminAreaScreen::onAuthState(const std::optional<CloudUser> &user)
                 self->onUserSnapshot(snapshot);
         },
         [](const std::exception &error) {
-            qCDebug(lcAdminArea).noquote() << "The user's document could not be read:" << error.what();
+            posDebug(lcAdminArea).noquote() << "The user's document could not be read:" << error.what();
         });
 }
 
@@ -128,7 +129,7 @@ void AdminAreaScreen::onUserSnapshot(const DocumentSnapshot &snapshot)
         user = UserModel::fromJson(snapshot.data());
     } catch (const std::exception &error) {
         // A document the reader refuses leaves the user on the completion page, which offers "Logout".
-        qCWarning(lcAdminArea).noquote() << "The user's document could not be read:" << error.what();
+        posWarning(lcAdminArea).noquote() << "The user's document could not be read:" << error.what();
         handleError(error);
         m_user.reset();
         showPage(Page::completingLogin);

@@ -6,6 +6,7 @@
 #include "util/api/terminal_api.h"
 #include "util/toast.h"
 
+#include "util/logging.h"
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -182,7 +183,7 @@ QCoro::Task<void> CreateProfile::save()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        qCDebug(lcProfile).noquote() << "The profile could not be saved:" << errorMessage(error);
+        posDebug(lcProfile).noquote() << "The profile could not be saved:" << errorMessage(error);
         handleError(error);
     }
     m_running = false;

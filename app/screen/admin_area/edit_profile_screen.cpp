@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcEditProfile, "pos.profile.edit")
 
@@ -323,7 +324,7 @@ QCoro::Task<void> EditProfileScreen::save()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        qCDebug(lcEditProfile).noquote() << "The profile could not be saved:" << errorMessage(error);
+        posDebug(lcEditProfile).noquote() << "The profile could not be saved:" << errorMessage(error);
         handleError(error);
     }
     m_running = false;

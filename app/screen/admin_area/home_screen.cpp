@@ -82,7 +82,7 @@ struct StorePage
     QStyle::StandardPixmap icon;
     QString title;
     const char *placeholderName = nullptr;
-    QString placeholder; // %1: the store's name
+    QString placeholder{}; // %1: the store's name
     // Made anew at every build of the home instead of kept across its rebuilds.
     bool remade = false;
     // A page that makes nothing shows the busy page.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <exception>
 
 namespace pos {
@@ -103,7 +104,7 @@ QCoro::Task<void> LoginWidget::login()
         if (!token.isEmpty())
             messagingToken = token;
     } catch (const std::exception &error) {
-        qCDebug(lcLogin).noquote() << error.what();
+        posDebug(lcLogin).noquote() << error.what();
     }
 
     QString idToken = kNotReceived;
@@ -114,14 +115,14 @@ QCoro::Task<void> LoginWidget::login()
                 idToken = token;
         }
     } catch (const std::exception &error) {
-        qCDebug(lcLogin).noquote() << QStringLiteral("FCM Token Error: ") + QString::fromUtf8(error.what());
+        posDebug(lcLogin).noquote() << QStringLiteral("FCM Token Error: ") + QString::fromUtf8(error.what());
     }
 
     try {
         // The reply is not examined: the backend's record of the user arrives as the user's document.
         co_await api::postLogin(messagingToken, idToken);
     } catch (const std::exception &error) {
-        qCDebug(lcLogin).noquote() << "The sign-in could not be registered:" << error.what();
+        posDebug(lcLogin).noquote() << "The sign-in could not be registered:" << error.what();
     }
     if (self)
         emit self->loginStepFinished();

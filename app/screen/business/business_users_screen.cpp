@@ -32,6 +32,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <algorithm>
 #include <memory>
 
@@ -279,7 +280,7 @@ QWidget *BusinessUsersAndPermissionsScreen::makeTile(const DocumentSnapshot &doc
         user = UserModel::fromJson(document.data());
     } catch (const std::exception &error) {
         // A user that cannot be read has no tile; the others still show.
-        qCDebug(lcBusinessUsers).noquote() << "User" << document.id() << "could not be read:" << errorMessage(error);
+        posDebug(lcBusinessUsers).noquote() << "User" << document.id() << "could not be read:" << errorMessage(error);
         return nullptr;
     }
     auto *tile = new QFrame(parent);
@@ -374,7 +375,7 @@ AddBusinessUserSearchDialog::AddBusinessUserSearchDialog(BusinessModel business,
         if (!self)
             return;
         if (self->m_initial) {
-            qCDebug(lcBusinessUsers).noquote() << "The users could not be searched:" << message;
+            posDebug(lcBusinessUsers).noquote() << "The users could not be searched:" << message;
             self->m_initial = false;
             return;
         }

@@ -6,6 +6,7 @@
 #include "platform/platform_helpers.h"
 #include "route/loading_widget.h"
 #include "util/api/invoice_api.h"
+#include "util/api/posting.h"
 #include "util/toast.h"
 #include "widget/busy_indicator.h"
 #include "widget/cart_action_buttons/cart_action_icons.h"
@@ -361,7 +362,13 @@ QCoro::Task<void> BuyBackPurchaseCancelAlertDialog::confirm()
     const QString staffId = m_inputs.staff.id;
     const QString terminalId = m_inputs.terminal.id;
     try {
-        const ApiResponse response = co_await api::putBuyBackPurchaseCancel(entries, staffId, terminalId);
+        // A cancel pays the pledge's money back and takes its units out of stock: a posting, named by the pledge,
+        // so that a lost answer is resolved under its key and the pledge is cancelled once.
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::postingIdentity({terminalId, QStringLiteral("buybackCancel"), m_inputs.invoice.id}),
+            [&] { return api::putBuyBackPurchaseCancel(entries, staffId, terminalId); },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (!self)
             co_return;
         m_busy = false;

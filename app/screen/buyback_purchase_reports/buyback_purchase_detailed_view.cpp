@@ -56,7 +56,7 @@ QCoro::Task<void> BuyBackPurchaseReportDetailedViewScreen::reprintLabel()
         co_return;
     m_reprinting = true;
     QPointer<BuyBackPurchaseReportDetailedViewScreen> self(this);
-    const auto done = qScopeGuard([self] {
+    const QScopeGuard<std::function<void()>> done([self] {
         if (self)
             self->m_reprinting = false;
     });

@@ -137,7 +137,9 @@ QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleM
     rows.reserve(lines.size());
     for (const SaleModel &line : lines) {
         const std::optional<InvoiceModel> &invoice = line.invoiceData;
-        const std::optional<double> rate = invoice ? invoice->buyBackCommissionRate : std::nullopt;
+        // A flag and a plain value, not a copied optional: GCC 12's optimiser warned the copy's value might be unset.
+        const bool rated = invoice && invoice->buyBackCommissionRate;
+        const double rate = rated ? *invoice->buyBackCommissionRate : 0;
         const double quantity =
             m_kind == BuybackReportKind::cancelled ? line.buyBackQuantityCancelled : line.buyBackQuantityRemaining;
         const double base = pledge ? quantity * line.costPrice : line.totalCostPrice;
@@ -168,8 +170,8 @@ QList<GridRow> BuybackReportSource::buildPaginatedDataGridRows(const QList<SaleM
         GridRow row;
         row.id = line.id.value_or(QString());
         row.cells << (invoice ? QString::number(invoice->number) : kNone) << line.name << money(base, m_filters.store)
-                  << (rate ? money(base * *rate / 100, m_filters.store) : kNone)
-                  << (rate ? money(base + *rate / 100 * base, m_filters.store) : kNone) << started << distance
+                  << (rated ? money(base * rate / 100, m_filters.store) : kNone)
+                  << (rated ? money(base + rate / 100 * base, m_filters.store) : kNone) << started << distance
                   << statusOf(m_kind).first;
         if (withAction())
             row.cells << QStringLiteral("Update");

@@ -313,7 +313,8 @@ QCoro::Task<void> CategoryFormScreen::_createCategory()
             values.image = m_editing ? currentPicture() : m_store.image;
         }
         values.now = m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
-        co_await finishFormSave(this, send(record(values)), successText(), [this](bool busy) { setBusy(busy); });
+        co_await finishFormSave(this, send(record(values)), successText(),
+                                std::bind_front(&CategoryFormScreen::setBusy, this));
         co_return;
     } catch (const std::exception &error) {
         if (!self)

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcCategories, "pos.category.list")
 
@@ -255,7 +256,7 @@ ListCategoryScreen::ListCategoryScreen(StoreModel store, std::optional<StaffMode
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, [this] {
-        qCDebug(lcCategories).noquote() << "Searching for: " + m_search->text();
+        posDebug(lcCategories).noquote() << "Searching for: " + m_search->text();
         m_query.search = m_search->text();
         rebuild();
     });
@@ -343,7 +344,7 @@ QCoro::Task<QStringList> ListCategoryScreen::_getAutocomplete(QString text)
         const ApiResponse reply = co_await api::getCategoryAutoComplete(text, m_query.store.id);
         co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
-        qCDebug(lcCategories).noquote() << "Suggestions failed:" << errorMessage(error);
+        posDebug(lcCategories).noquote() << "Suggestions failed:" << errorMessage(error);
     }
     co_return QStringList{text};
 }

@@ -27,6 +27,7 @@
 
 Q_LOGGING_CATEGORY(lcDashboard, "pos.dashboard")
 
+#include "util/logging.h"
 #include <algorithm>
 
 namespace pos {
@@ -107,7 +108,7 @@ StoreInfoDashboardComponent::StoreInfoDashboardComponent(const StoreModel &store
         const QUrl mail(QStringLiteral("mailto:") + email);
         // Nothing is shown when no mail program takes it.
         if (!urlOpener().canOpen(mail) || !urlOpener().open(mail))
-            qCDebug(lcDashboard).noquote() << QStringLiteral("Could not launch ") + email;
+            posDebug(lcDashboard).noquote() << QStringLiteral("Could not launch ") + email;
     });
     const QString phone = store.phone;
     connect(m_phone, &QPushButton::clicked, this, [phone] { openTel(phone); });

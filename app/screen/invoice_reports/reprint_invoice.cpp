@@ -13,6 +13,7 @@
 #include "util/toast.h"
 #include "widget/controls/line_icons.h"
 
+#include "util/logging.h"
 #include <QLoggingCategory>
 
 namespace pos {
@@ -179,7 +180,7 @@ QCoro::Task<void> ReprintInvoice::fetchInvoiceAndPrintInvoice(qint64 number, Inv
         }
         const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
         const PrintOccasion occasion = PrintOccasion::reprint;
-        qCDebug(lcReprint) << "Reprinting" << enumName(type) << number;
+        posDebug(lcReprint) << "Reprinting" << enumName(type) << number;
         switch (type) {
         case InvoiceType::Sales:
             co_await printSalesInvoice(bundle, store, terminal, occasion);

@@ -3,6 +3,7 @@
 #include "provider/authentication.h"
 #include "widget/busy_indicator.h"
 
+#include "util/logging.h"
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -44,7 +45,7 @@ void LandingScreen::retry()
         try {
             co_await session->init();
         } catch (const std::exception &error) {
-            qCDebug(lcLanding).noquote() << "Loading the session again failed:" << error.what();
+            posDebug(lcLanding).noquote() << "Loading the session again failed:" << error.what();
         }
     }(QPointer<AuthenticationProvider>(&m_session));
 }

@@ -436,11 +436,11 @@ QCoro::Task<void> PartyLedgerScreen::confirm(bool credit)
         const QString note = m_note;
         const bool customer = m_party == LedgerParty::customer;
         const QString partyId = m_partyId;
-        // A wallet move is a posting: a lost answer is resolved under its key, so the wallet moves once.
+        // A wallet move is a posting, named by the wallet and the move, not by its figures: a lost answer is
+        // resolved under its key, whatever is typed again meanwhile, so the wallet moves once.
         const QString identity = api::postingIdentity(
             {terminalId, customer ? QStringLiteral("customerLedger") : QStringLiteral("supplierLedger"), partyId,
-             credit ? QStringLiteral("credit") : QStringLiteral("withdraw"), QString::number(cash, 'f', 6),
-             QString::number(card, 'f', 6), note});
+             credit ? QStringLiteral("credit") : QStringLiteral("withdraw")});
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
             identity,
             [&] {

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcNotifications, "pos.notifications")
 
@@ -214,7 +215,7 @@ QCoro::Task<void> StoreNotificationList::loadMore()
     m_moreLoader->hide();
     if (!failure.isEmpty()) {
         // The list stays as it is; scrolling to the end again tries once more.
-        qCDebug(lcNotifications).noquote() << "A page of notifications could not be read:" << failure;
+        posDebug(lcNotifications).noquote() << "A page of notifications could not be read:" << failure;
         toast(failure);
     } else {
         if (documents.size() < kPageSize)
@@ -227,7 +228,7 @@ QCoro::Task<void> StoreNotificationList::loadMore()
                 m_notifications.append(notification);
                 addRow(notification);
             } catch (const std::exception &error) {
-                qCDebug(lcNotifications).noquote()
+                posDebug(lcNotifications).noquote()
                     << "Notification" << document.id() << "could not be read:" << errorMessage(error);
             }
         }

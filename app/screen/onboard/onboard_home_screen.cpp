@@ -41,6 +41,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcOnboardWizard, "pos.onboard.wizard")
@@ -475,7 +476,7 @@ QWidget *OnboardHomeScreen::buildReferral(QWidget *parent)
     };
     // A refused or failed search shows no results.
     m_search->onRefused = [self](const QString &message) {
-        qCDebug(lcOnboardWizard).noquote() << "The referral search was refused:" << message;
+        posDebug(lcOnboardWizard).noquote() << "The referral search was refused:" << message;
         if (self)
             self->showReferralResults(UsersModel());
     };
@@ -578,7 +579,7 @@ void OnboardHomeScreen::showBusinesses()
         try {
             m_businessList.append(BusinessModel::fromDocumentSnapshot(document));
         } catch (const std::exception &error) {
-            qCDebug(lcOnboardWizard).noquote()
+            posDebug(lcOnboardWizard).noquote()
                 << "Business" << document.id() << "could not be read:" << errorMessage(error);
         }
     }

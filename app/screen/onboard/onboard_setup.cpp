@@ -14,6 +14,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <algorithm>
 #include <stdexcept>
 
@@ -289,7 +290,7 @@ QCoro::Task<bool> OnboardSetup::run(std::function<OnboardEntries()> entries)
         done = co_await runSteps(entries);
     } catch (const std::exception &error) {
         const QString text = errorMessage(error);
-        qCDebug(lcOnboard).noquote() << "The store set-up stopped:" << text;
+        posDebug(lcOnboard).noquote() << "The store set-up stopped:" << text;
         toast(text);
     }
     if (self)

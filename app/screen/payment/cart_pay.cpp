@@ -4,6 +4,7 @@
 #include "bloc/cart_bloc_checkout.h"
 #include "bloc/cart_flow.h"
 #include "model/json.h"
+#include "model/json_read.h"
 #include "model/product/offer.h"
 #include "model/store.h"
 #include "platform/platform_helpers.h"
@@ -12,8 +13,10 @@
 #include "screen/payment/payment_entry.h"
 #include "util/api/api_core.h"
 #include "util/api/checkout_api.h"
+#include "util/api/invoice_api.h"
 #include "util/api/posting.h"
 #include "util/api/refusal_text.h"
+#include "util/clock.h"
 #include "util/money.h"
 #include "util/string_extensions.h"
 #include "util/toast.h"
@@ -22,6 +25,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include "util/logging.h"
 #include <cmath>
 #include <exception>
 
@@ -65,6 +69,77 @@ bool isBackendRefusal(const ApiResponse &response)
     return response.isRefusal() || (!response.message.isEmpty() && response.message != api::genericFailureMessage());
 }
 
+// The invoices this run's checkouts were answered with: each is some other cart's, never the one a lookup is for,
+// however alike the two carts are (the same phone model, paid the same way, on a till whose clock is behind the
+// backend's).
+QSet<QString> &cartPayAnsweredInvoices()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+// Whether an invoice in the backend's list is this cart's, booked: made on the cart's till by its cashier for its
+// party, after the cart was started, and paid as the cart is (each method by the same amount), which tells it from
+// the till's sale before it when the two clocks differ.
+bool isPostedFrom(const InvoiceModel &invoice, const CartModel &cart)
+{
+    if (invoice.terminal.value_or(QString()) != cart.terminal || invoice.createdOn < cart.createdOn ||
+        cartPayAnsweredInvoices().contains(invoice.id))
+        return false;
+    if (!cart.staff.isEmpty() && invoice.staff.value_or(cart.staff) != cart.staff)
+        return false;
+    if (invoice.customer.value_or(QString()) != cart.customer.value_or(QString()) ||
+        invoice.supplier.value_or(QString()) != cart.supplier.value_or(QString()))
+        return false;
+    const Json &paid = invoice.paymentMethods.get();
+    if (!paid.is_object())
+        return false;
+    qsizetype methods = 0;
+    for (const auto &[name, amount] : cart.paymentMethods) {
+        if (amount.toDouble() == 0)
+            continue;
+        ++methods;
+        const auto it = paid.find(name.toStdString());
+        if (it == paid.end() || !it->is_number() || std::abs(it->get<double>() - amount.toDouble()) > 0.005)
+            return false;
+    }
+    qsizetype paidMethods = 0;
+    for (const auto &[name, amount] : paid.items())
+        paidMethods += amount.is_number() && amount.get<double>() != 0 ? 1 : 0;
+    return paidMethods == methods;
+}
+
+// Looks a cart's document up in the invoice list, for a backend that doesn't book by key: its refusal of a repeat
+// (a serial "not available") may answer the first send, booked. The document is taken only when exactly one
+// invoice of the window is this cart's; none, or two alike, leave the outcome open. Reads pages while the list
+// goes on, a few at most: the window starts when the cart did.
+QCoro::Task<std::optional<ApiResponse>> findPostedDocument(CartModel cart, CartType cartType, QString storeId)
+{
+    std::optional<InvoiceModel> match;
+    int matches = 0;
+    for (int page = 0; page < 5; ++page) {
+        const ApiResponse list = co_await api::getInvoice(cart.createdOn, cartFlow(cartType).invoiceType(), page,
+                                                          QString(), QString(), false, storeId, Clock::nowMs());
+        if (!list.isSuccess())
+            co_return std::nullopt;
+        const Json &data = list.data.get();
+        for (const InvoiceModel &invoice : read::recordList<InvoiceModel>(data, "invoices")) {
+            if (isPostedFrom(invoice, cart)) {
+                match = invoice;
+                ++matches;
+            }
+        }
+        if (read::required<int>(data, "page") == page)
+            break;
+    }
+    if (matches != 1)
+        co_return std::nullopt;
+    const ApiResponse found = co_await api::getInvoiceByNumber(match->number, storeId);
+    if (!found.isSuccess())
+        co_return std::nullopt;
+    co_return found;
+}
+
 // Posts the prepared cart and hands the answer on. The cart is emptied in the cart owner the moment the backend
 // accepts it, before the answer is read or any dialog opens: whatever becomes of the screen, the dialog or the
 // session afterwards, the same cart can't be posted again. `bloc` may go while the post is out.
@@ -84,15 +159,48 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
     bool accepted = false;
     try {
         // Sent once under the cart's key; a lost answer is resolved before anything else can post the cart.
+        const QString identity = api::cartPostingIdentity(cart, enumName(cartType), QStringLiteral("checkout"));
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartPostingIdentity(cart, QStringLiteral("checkout.") + enumName(cartType)),
-            [&flow, &cart] { return flow.post(cart); },
+            identity, [&flow, &cart] { return flow.post(cart); },
             [bloc] {
                 toast(api::answerLostText());
                 if (bloc)
                     bloc->updateBusyNote(api::answerLostText());
             });
-        const ApiResponse response = co_await std::move(posting);
+        ApiResponse response;
+        std::optional<QString> refusedRepeat;
+        try {
+            response = co_await std::move(posting);
+        } catch (const api::PostingOutcomeUnknown &unknown) {
+            if (unknown.refusal().isEmpty())
+                throw;
+            refusedRepeat = unknown.refusal();
+        }
+        if (refusedRepeat) {
+            // The invoice list holds the flows' documents, not the returns'.
+            std::optional<ApiResponse> found;
+            if (!cartFlow(cartType).isReturn() && session && session->store()) {
+                posInfo(lcCartPay) << "A repeat of a sent cart was refused: looking its document up"
+                                   << enumName(cartType);
+                try {
+                    QCoro::Task<std::optional<ApiResponse>> lookup =
+                        findPostedDocument(cart, cartType, session->store()->id);
+                    found = co_await std::move(lookup);
+                } catch (const std::exception &error) {
+                    // The list could not be had or read (the network still down): nothing was found, which the
+                    // cashier is told as such, never as the lookup's own error.
+                    posWarning(lcCartPay) << "The sent cart's document could not be looked up:" << error.what();
+                }
+            }
+            if (!found) {
+                // Told that it may have been recorded, the cashier checks the sales list; the cart is no longer held
+                // as sent, or the same refusal would answer every Pay and nothing could ever be done with it.
+                api::postingLetGo(identity);
+                throw api::PostingOutcomeUnknown(*refusedRepeat);
+            }
+            api::postingFound(identity);
+            response = *found;
+        }
         if (cartBlocAlive.expired())
             cartBloc = nullptr;
         if (response.isSuccess()) {
@@ -106,13 +214,15 @@ QCoro::Task<void> postCheckout(const CartFlow &row, AuthenticationProvider *sess
             }
             toast(QString::fromUtf8(flow.success), 3, true);
             const SalesModelAPI bundle = SalesModelAPI::fromValue(response.data);
+            if (!bundle.invoice.id.isEmpty())
+                cartPayAnsweredInvoices().insert(bundle.invoice.id);
             if (shown()) {
                 bloc->updateLoading(false);
                 bloc->changeSalesModelAPI(bundle);
                 bloc->updateText(QString());
             } else if (session) {
                 // No dialog will drop the party: it goes now.
-                qCDebug(lcCartPay) << "Checkout answered after its screen had gone" << enumName(cartType);
+                posDebug(lcCartPay) << "Checkout answered after its screen had gone" << enumName(cartType);
                 co_await session->clearUsers();
             }
             co_return;
@@ -405,7 +515,7 @@ CartModel CartPay::_attachAppliedOfferMetaIfMissing(const CartBloc &cartBloc, co
         next.couponCodes = cartBloc.getAppliedCouponCodes().value_or(QStringList());
         return next;
     } catch (const std::exception &error) {
-        qCDebug(lcCartPay) << "Offer details could not be attached:" << error.what();
+        posDebug(lcCartPay) << "Offer details could not be attached:" << error.what();
         return cart;
     }
 }

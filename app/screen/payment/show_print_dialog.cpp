@@ -44,6 +44,9 @@ const PrintFlow *printFlow(CartType cartType)
 
 QPointer<CustomAlertDialog> s_openDialog;
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // The state of one open dialog, shared by its buttons' print runs, which may outlive it.
 struct PrintState
 {
@@ -63,6 +66,8 @@ struct PrintState
             cancel->setEnabled(!invoicePrinting && !labelPrinting);
     }
 };
+
+namespace {
 
 QCoro::Task<void> printReceipt(const PrintFlow &flow, SalesModelAPI result, StoreModel store, TerminalModel terminal)
 {

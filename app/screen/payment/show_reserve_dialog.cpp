@@ -36,7 +36,7 @@ QCoro::Task<void> ShowReserveDialog::showReserveDialog(AuthenticationProvider *s
     QPointer<AuthenticationProvider> session(sessionObject);
     QPointer<CartPaymentBloc> bloc(cartPaymentBloc);
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
-    auto clearRequest = [bloc] {
+    const std::function<void()> clearRequest = [bloc] {
         if (bloc)
             bloc->changeReserveCart(std::nullopt);
     };

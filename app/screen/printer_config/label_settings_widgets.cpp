@@ -23,6 +23,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -393,8 +394,8 @@ QCoro::Task<std::optional<Json>> showEditLabelSettingsDialog(QWidget *parent, st
         dialog->accept();
     });
     co_await openDialogAndWait(dialog.data());
-    qCDebug(lcLabelSettings).noquote() << "result: " + (*result ? QString::fromStdString((*result)->dump())
-                                                                : QStringLiteral("null"));
+    posDebug(lcLabelSettings).noquote() << "result: " + (*result ? QString::fromStdString((*result)->dump())
+                                                                 : QStringLiteral("null"));
     co_return *result;
 }
 

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 namespace pos {
 
@@ -118,7 +119,7 @@ TerminalPrinterConfigurationScreen::TerminalPrinterConfigurationScreen(Authentic
     connect(download, &QPushButton::clicked, this, [] {
         const QString address = config::printerClientDownloadUrl();
         if (address.isEmpty())
-            qCDebug(lcPrinterConfig) << "No download page is set for the browser printing client";
+            posDebug(lcPrinterConfig) << "No download page is set for the browser printing client";
         else
             openUrl(address);
     });
@@ -523,7 +524,7 @@ void TerminalPrinterConfigurationScreen::loadCapabilities()
             m_profiles.append({QString::fromStdString(name), pages});
         }
     } catch (const std::exception &error) {
-        qCDebug(lcPrinterConfig).noquote() << "The printer capabilities could not be read:" << error.what();
+        posDebug(lcPrinterConfig).noquote() << "The printer capabilities could not be read:" << error.what();
         m_profiles.clear();
     }
     refresh();
@@ -630,7 +631,7 @@ QCoro::Task<void> TerminalPrinterConfigurationScreen::update()
             for (const auto &[kind, message] : required)
                 if (!m_labelSettings.contains(kind))
                     throw UpdateStop(message);
-            const auto block = [this](const QString &kind) {
+            const std::function<LabelBlock(const QString &)> block = [this](const QString &kind) {
                 LabelBlock b;
                 b.templateText = m_templates.value(kind)->toPlainText();
                 b.settings = m_labelSettings.value(kind);

@@ -34,6 +34,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcAddProduct, "pos.product.add")
@@ -293,7 +294,7 @@ QWidget *AddProductScreen::propertiesCard()
                 m_categoryIds.clear();
                 for (const CategoryModel &category : selection)
                     m_categoryIds.append(category.id);
-                qCDebug(lcAddProduct).noquote() << "stream change called on init: " + m_categoryIds.join(", ");
+                posDebug(lcAddProduct).noquote() << "stream change called on init: " + m_categoryIds.join(", ");
                 // Checked on each change from the first one on.
                 m_categoryTouched = true;
                 showError(m_categoryError, ProductInputValidator::categoryValidator(m_categoryIds));
@@ -496,7 +497,7 @@ QCoro::Task<void> AddProductScreen::_createProduct()
         product.createdOn = now;
         product.updatedOn = now;
         co_await finishFormSave(this, api::postProduct(product), QStringLiteral("Product Created Successfully"),
-                                [this](bool creating) { setCreating(creating); });
+                                std::bind_front(&AddProductScreen::setCreating, this));
         co_return;
     } catch (const std::exception &error) {
         if (!self)

@@ -446,12 +446,13 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         const double price = number(QStringLiteral("price"), QStringLiteral("Sale Price (After Taxes)"), false);
         const double costPrice = number(QStringLiteral("costPrice"), QStringLiteral("Cost Price (After Taxes)"), false);
         // A rate the user left alone goes back as stored, not rounded to the store's decimals.
-        const auto rate = [&](const QString &key, double stored, const QString &name) {
-            const QLineEdit *edit = m_fields.value(key);
-            if (!edit || edit->text() == m_prefilled.value(key))
-                return stored;
-            return number(key, name, true);
-        };
+        const std::function<double(const QString &, double, const QString &)> rate =
+            [&](const QString &key, double stored, const QString &name) {
+                const QLineEdit *edit = m_fields.value(key);
+                if (!edit || edit->text() == m_prefilled.value(key))
+                    return stored;
+                return number(key, name, true);
+            };
         record.vat = rate(QStringLiteral("vat"), m_product.vat, QStringLiteral("Value Added Tax (VAT)"));
         record.gst = rate(QStringLiteral("gst"), m_product.gst, QStringLiteral("Goods and Services Tax (GST)"));
         if (usesGst(m_store) && record.gst != m_product.gst) {
@@ -487,7 +488,7 @@ QCoro::Task<void> EditProductScreen::_createCategory()
         record.synced = false;
         record.updatedOn = m_services->nowMs ? m_services->nowMs() : QDateTime::currentMSecsSinceEpoch();
         co_await finishFormSave(this, api::putProduct(record), QStringLiteral("Product Updated Successfully"),
-                                [this](bool saving) { setSaving(saving); });
+                                std::bind_front(&EditProductScreen::setSaving, this));
         co_return;
     } catch (const std::exception &error) {
         if (!self)

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcProducts, "pos.product.list")
 
@@ -339,7 +340,7 @@ QCoro::Task<QStringList> ListProductScreen::_getAutocomplete(QString text)
         const ApiResponse reply = co_await api::getAutocompleteProduct(text, m_query.store.id);
         co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
-        qCDebug(lcProducts).noquote() << "Suggestions failed:" << errorMessage(error);
+        posDebug(lcProducts).noquote() << "Suggestions failed:" << errorMessage(error);
     }
     co_return QStringList{text};
 }

@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcLostStock, "pos.lost_stock")
 
@@ -80,6 +81,9 @@ QIcon tickHeadingIcon(bool ticked)
     return QIcon(pixmap);
 }
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // The one-serial question. While its request runs it stays (Escape, the window's close, its close mark and "Cancel"
 // are refused) and its "Mark as Found" sends nothing more: the list comes again only once the mark has landed.
 class MarkSerialQuestion : public CustomAlertDialog
@@ -110,6 +114,8 @@ protected:
 private:
     bool m_busy = false;
 };
+
+namespace {
 
 // The question's "Mark as Found": one serial number, quantity 1. A refusal keeps the question open.
 QCoro::Task<void> markOneSerial(std::shared_ptr<QPointer<MarkSerialQuestion>> question, QString batchId, QString serial)
@@ -214,7 +220,7 @@ QList<GridRow> ProductBatchLostStockDataGridSource::buildPaginatedDataGridRows(c
             // A unit missing from the batch's index list has no SKU of its own.
             const std::optional<QString> sku = batch.unitSkuCode(suffix, serialNumber);
             if (!sku) {
-                qCDebug(lcLostStock).noquote() << "No position for" << serialNumber << "in batch" << batch.id;
+                posDebug(lcLostStock).noquote() << "No position for" << serialNumber << "in batch" << batch.id;
                 continue;
             }
             const QString upper = sku->toUpper();
@@ -372,7 +378,7 @@ PagedGridSource::Page ProductBatchLostStockDataGridSource::readPage(const JsonVa
     QList<ProductBatchModel> kept;
     for (ProductBatchModel &batch : ProductBatchModel::listFromPage(data.get())) {
         if (m_seenBatchIds.contains(batch.id)) {
-            qCDebug(lcLostStock).noquote() << "Repeating Id : " + batch.id;
+            posDebug(lcLostStock).noquote() << "Repeating Id : " + batch.id;
             continue;
         }
         m_seenBatchIds.insert(batch.id);

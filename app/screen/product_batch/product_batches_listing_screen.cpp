@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcBatchList, "pos.catalogue.batches")
@@ -311,7 +312,7 @@ ProductBatchesListingScreen::ProductBatchesListingScreen(StoreModel store, Termi
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, [this] {
         m_query.search = m_search->text();
-        qCDebug(lcBatchList).noquote() << "Searching for:" << m_query.search;
+        posDebug(lcBatchList).noquote() << "Searching for:" << m_query.search;
         rebuild();
     });
     rebuild();
@@ -353,7 +354,7 @@ QWidget *ProductBatchesListingScreen::headerSection()
     connect(m_search, &SuggestionField::chosen, this, [this](const QString &text) {
         m_debounce->stop();
         m_query.search = text;
-        qCDebug(lcBatchList).noquote() << "selected option is" << text;
+        posDebug(lcBatchList).noquote() << "selected option is" << text;
         rebuild();
     });
     row->addWidget(m_search);
@@ -440,7 +441,7 @@ QCoro::Task<QStringList> ProductBatchesListingScreen::getAutocompleteProduct(QSt
         const ApiResponse reply = co_await api::getAutocompleteProduct(text, m_query.store.id);
         co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
-        qCDebug(lcBatchList).noquote() << "Suggestions failed:" << errorMessage(error);
+        posDebug(lcBatchList).noquote() << "Suggestions failed:" << errorMessage(error);
     }
     co_return QStringList{text};
 }

@@ -38,6 +38,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name is clang's own, of the copied array member's index
     struct Row
     {
         QString id;

@@ -7,6 +7,7 @@
 #include "util/toast.h"
 #include "widget/controls/date_range_picker.h"
 
+#include "util/logging.h"
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -85,9 +86,9 @@ QCoro::Task<void> DownloadReports::downloadDays(std::optional<std::pair<QDate, Q
 QCoro::Task<void> DownloadReports::open(DateRange period)
 {
     m_period = period;
-    qCDebug(lcDownloads).noquote()
+    posDebug(lcDownloads).noquote()
         << "from Date " << QDateTime::fromMSecsSinceEpoch(period.from, Qt::LocalTime).toString(Qt::ISODateWithMs);
-    qCDebug(lcDownloads).noquote()
+    posDebug(lcDownloads).noquote()
         << "to Date " << QDateTime::fromMSecsSinceEpoch(period.to, Qt::LocalTime).toString(Qt::ISODateWithMs);
     // The backend renders the report's times in this zone.
     const StoreModel store = m_store;

@@ -723,9 +723,9 @@ QCoro::Task<void> ReservePaymentScreen::settle()
         const QString notes = notesField()->text();
         const QString invoiceId = m_invoice.id;
         const bool sales = reserveType() == ReserveType::sales;
-        // Named by the due it settles: a lost answer is resolved under the same key, a later settle is a new one.
-        const QString identity = api::postingIdentity(
-            {terminalId, QStringLiteral("settleDue"), invoiceId, QString::number(m_invoice.totalBalance, 'f', 6)});
+        // Named by the invoice it settles, never by its balance (read again when the screen opens again): a lost
+        // answer is resolved under the same key, a later settle is a new one.
+        const QString identity = api::postingIdentity({terminalId, QStringLiteral("settleDue"), invoiceId});
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
             identity,
             [&] {
@@ -923,8 +923,7 @@ QCoro::Task<void> ReservePaymentScreenInBulk::_settleOne(InvoiceModel invoice, Q
     QString failure;
     bool settled = false;
     try {
-        const QString identity = api::postingIdentity(
-            {terminalId, QStringLiteral("settleDue"), invoice.id, QString::number(invoice.totalBalance, 'f', 6)});
+        const QString identity = api::postingIdentity({terminalId, QStringLiteral("settleDue"), invoice.id});
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(identity, [&] {
             return sales ? api::postSalesSettleDue(invoice.id, notes, own, reference, staffId, terminalId)
                          : api::postPurchaseSettleDue(invoice.id, notes, own, reference, staffId, terminalId);

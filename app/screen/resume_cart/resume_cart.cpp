@@ -10,6 +10,7 @@
 #include "route/screen_context.h"
 #include "util/api/checkout_api.h"
 #include "util/api/customer_api.h"
+#include "util/api/posting.h"
 #include "util/toast.h"
 
 #include <QDebug>
@@ -177,7 +178,12 @@ QCoro::Task<bool> confirmResumeCart(CartModel paused, ResumeCartServices service
 
         // Everything that can fail locally is done before the server drops the cart from its paused list.
         const CartModel cart = co_await withPartyRecord(paused);
-        const ApiResponse reply = co_await api::putResumeCart(cart);
+        // Resuming takes the cart off the paused list: a repeat after a lost answer is answered under the key with
+        // that first resume, not refused as a cart no longer paused.
+        QCoro::Task<ApiResponse> resuming = api::postExactlyOnce(
+            api::postingIdentity({QStringLiteral("resumeCart"), cart.id}), [&cart] { return api::putResumeCart(cart); },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse reply = co_await std::move(resuming);
         if (!reply.isSuccess()) {
             toast(reply.message);
             co_return false;

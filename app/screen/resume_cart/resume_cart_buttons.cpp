@@ -3,6 +3,7 @@
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "platform/platform_helpers.h"
 #include "util/api/checkout_api.h"
+#include "util/api/posting.h"
 #include "util/toast.h"
 #include "widget/tiles/tile_icons.h"
 
@@ -140,7 +141,10 @@ QCoro::Task<void> CancelResumeCartButton::cancelCart()
     const CartModel cart = m_cart;
     const std::function<void()> refresh = m_refresh;
     try {
-        const ApiResponse reply = co_await api::putResumeCart(cart);
+        QCoro::Task<ApiResponse> cancelling = api::postExactlyOnce(
+            api::postingIdentity({QStringLiteral("resumeCart"), cart.id}), [&cart] { return api::putResumeCart(cart); },
+            [] { toast(api::answerLostText()); });
+        const ApiResponse reply = co_await std::move(cancelling);
         if (!self)
             co_return;
         setBusy(false);

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcBatchSelector, "pos.sales.batches")
@@ -312,7 +313,7 @@ QCoro::Task<void> BatchSelectorForSales::addToCart(ProductBatchModel batch)
         co_await putLineInCart(cartBloc, line, m_cartType, false);
     } catch (const std::exception &error) {
         // As the selector is a picker, a failure while adding is only logged.
-        qCDebug(lcBatchSelector) << "adding a batch failed:" << error.what();
+        posDebug(lcBatchSelector) << "adding a batch failed:" << error.what();
     }
 }
 

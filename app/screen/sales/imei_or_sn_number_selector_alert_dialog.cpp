@@ -8,6 +8,7 @@
 #include "widget/cart_action_buttons/cart_action_icons.h"
 #include "widget/controls/responsive_helper.h"
 
+#include "util/logging.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -70,7 +71,7 @@ ImeiOrSnNumberSelectorAlertDialog::ImeiOrSnNumberSelectorAlertDialog(ProductMode
     for (const QString &serial : preselectedSerials) {
         const int position = int(m_batch.serialNumberAvailable.indexOf(serial));
         if (position < 0) {
-            qCDebug(lcSerialSelector) << "index not present !" << serial;
+            posDebug(lcSerialSelector) << "index not present !" << serial;
             continue;
         }
         if (std::none_of(m_selection.cbegin(), m_selection.cend(),

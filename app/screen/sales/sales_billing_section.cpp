@@ -14,6 +14,7 @@
 #include "screen/sales/sales_cart.h"
 #include "screen/sales/sales_user_search.h"
 #include "util/api/checkout_api.h"
+#include "util/api/posting.h"
 #include "util/toast.h"
 #include "widget/billing/billing_parts.h"
 #include "widget/cart_action_buttons/billing_figures.h"
@@ -38,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -48,6 +51,29 @@ const QColor kTeal(0x00, 0x96, 0x88);
 const QColor kAmber(0xff, 0xc1, 0x07);
 const QColor kYellow(0xff, 0xeb, 0x3b);
 const QColor kBlue(0x21, 0x96, 0xf3);
+// The sub total's row and its divider.
+constexpr int kFiguresMinimumHeight = 44;
+// Two cart lines, each with a row of serial chips, and their spacing: the lines get this much before the rows above
+// the total get more than their least.
+constexpr int kLinesWantedHeight = 300;
+// Below that the lines give way too, so that in a short window the total and the actions still show.
+constexpr int kLinesMinimumHeight = 150;
+
+// The figures' scroll area wants its rows' height (a plain scroll area's wish is a fixed guess) and never more.
+class SalesFiguresScroll : public QScrollArea
+{
+public:
+    explicit SalesFiguresScroll(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize rows = widget() ? widget()->sizeHint() : QSize();
+        return QSize(QScrollArea::sizeHint().width(), rows.height() + 2 * frameWidth());
+    }
+};
 
 } // namespace
 
@@ -95,51 +121,58 @@ SalesBillingTotals::SalesBillingTotals(StoreModel store, StaffModel staff, Termi
     setObjectName(QStringLiteral("salesBillingTotals"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // The sub total and the adjustments scroll when the column is short; the total and the actions always show.
+    m_figuresScroll = new SalesFiguresScroll(this);
+    m_figuresScroll->setObjectName(QStringLiteral("billingFigures"));
+    m_figuresScroll->setWidgetResizable(true);
+    m_figuresScroll->setFrameShape(QFrame::NoFrame);
+    m_figuresScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     m_body = body;
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_figures = new BillingFigures(body);
     m_rows->addWidget(m_figures);
+    m_rows->addStretch(1);
+    m_figuresScroll->setWidget(body);
+    // Room the column gives beyond the rows goes above them, so the figures stay together over the actions.
+    outer->addStretch(1);
+    outer->addWidget(m_figuresScroll);
+    m_total = new BillingFigures(this);
+    outer->addWidget(m_total);
 
     const ValueStreamView<CartModel> stream = m_cartBloc.cartStream(m_cartType);
     auto *selectors = new QHBoxLayout;
-    auto *location = new CartLocationSwitchButtonHolder(stream, m_cartType, m_cartBloc, body);
-    auto *channel = new CartChannelSwitchButtonHolder(stream, m_cartType, m_cartBloc, body);
-    auto *clear = new ClearCartButton({}, 2, true, body);
+    auto *location = new CartLocationSwitchButtonHolder(stream, m_cartType, m_cartBloc, this);
+    auto *channel = new CartChannelSwitchButtonHolder(stream, m_cartType, m_cartBloc, this);
+    auto *clear = new ClearCartButton({}, 2, true, this);
     selectors->addWidget(location, location->flex());
     selectors->addWidget(channel, channel->flex());
     selectors->addWidget(clear, clear->flex());
-    m_rows->addLayout(selectors);
+    outer->addLayout(selectors);
 
     auto *actions = new QHBoxLayout;
     auto *offerColumn = new QVBoxLayout;
     auto *offers =
         new DiscountCartButton([this] { applyOffers(); }, 1, QStringLiteral("Apply Offers"), getPrimaryColor(),
-                               std::numeric_limits<int>::max(), cartActionIcon(CartActionIcon::giftCard), body);
+                               std::numeric_limits<int>::max(), cartActionIcon(CartActionIcon::giftCard), this);
     offers->setObjectName(QStringLiteral("applyOffers"));
     offerColumn->addWidget(offers);
     DiscountCartButton *discount = nullptr;
     if (!m_store.disableCustomDiscountAndFee) {
         discount =
             new DiscountCartButton({}, 1, QStringLiteral("Discount or Fee"), kTeal, std::numeric_limits<int>::max(),
-                                   cartActionIcon(CartActionIcon::discount), body);
+                                   cartActionIcon(CartActionIcon::discount), this);
         discount->setObjectName(QStringLiteral("discountOrFee"));
         offerColumn->addWidget(discount);
     }
     actions->addLayout(offerColumn, 2);
     auto *suspendButton = new SuspendCartButton({}, 2, QStringLiteral("suspend & save cart"),
-                                                QStringLiteral("suspend & save cart"), body);
+                                                QStringLiteral("suspend & save cart"), this);
     actions->addWidget(suspendButton, suspendButton->flex());
-    auto *checkoutButton = new CheckoutCartButton({}, 3, body);
+    auto *checkoutButton = new CheckoutCartButton({}, 3, this);
     actions->addWidget(checkoutButton, checkoutButton->flex());
-    m_rows->addLayout(actions);
-    m_rows->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    outer->addLayout(actions);
 
     // The cart's buttons act once the cart is there; until then the figures read as the price of 0.
     QList<std::pair<QPointer<CartActionButton>, CartButtonAction>> withActions{
@@ -164,6 +197,7 @@ std::optional<CartModel> SalesBillingTotals::currentCart() const
 void SalesBillingTotals::showCart(const CartModel &cart)
 {
     m_figures->clear();
+    m_total->clear();
     const SalesBillingFigures figures = SalesBillingFigures::of(cart, m_cartType);
     const auto price = [this](double amount) {
         return CartBloc::getPriceWithCurrencySymbolAndFloatDigit(amount, m_store);
@@ -172,9 +206,10 @@ void SalesBillingTotals::showCart(const CartModel &cart)
                             bool large, std::function<void()> remove, QWidget *extra = nullptr) {
         const QString style =
             large ? QStringLiteral("font-size: 20px; font-weight: bold;") : QStringLiteral("font-size: 14px;");
-        m_figures->addRow({name, label, amount, style,
-                           color.isValid() ? style + QStringLiteral(" color: %1;").arg(color.name()) : style,
-                           std::move(remove), false, extra});
+        (large ? m_total : m_figures)
+            ->addRow({name, label, amount, style,
+                      color.isValid() ? style + QStringLiteral(" color: %1;").arg(color.name()) : style,
+                      std::move(remove), false, extra});
     };
     addRow(QStringLiteral("subTotal"), QStringLiteral("SUB TOTAL"), price(figures.subTotal), QColor(), false, {});
     m_figures->addDivider();
@@ -209,26 +244,45 @@ void SalesBillingTotals::showCart(const CartModel &cart)
                [this] { m_cartBloc.removeAllFee(m_cartType); });
     m_figures->addDivider();
     addRow(QStringLiteral("total"), QStringLiteral("TOTAL"), price(figures.total), QColor(), true, {});
-    // The panel keeps room for its rows and actions (up to a limit past which it scrolls); the lines' list, which
-    // scrolls anyway, gives way.
-    setMinimumHeight(std::min(sizeHint().height(), 420));
+    // The rows above the total may scroll, down to the sub total's row, when the column is short.
+    m_figuresScroll->setMinimumHeight(std::min(m_body->sizeHint().height(), kFiguresMinimumHeight));
+    fitFiguresInto(m_fitInto);
+    m_figuresScroll->updateGeometry();
     updateGeometry();
+}
+
+void SalesBillingTotals::fitFiguresInto(int pixels)
+{
+    m_fitInto = pixels;
+    if (pixels >= QWIDGETSIZE_MAX / 2) {
+        m_figuresScroll->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    // The panel's height less what its figures take now is what the rest of it wants.
+    const int least = m_figuresScroll->minimumHeight();
+    const int figures =
+        std::clamp(m_figuresScroll->sizeHint().height(), least, std::max(least, m_figuresScroll->maximumHeight()));
+    const int rest = sizeHint().height() - figures;
+    m_figuresScroll->setMaximumHeight(std::max(least, pixels - rest));
 }
 
 QSize SalesBillingTotals::sizeHint() const
 {
-    const QMargins margins = contentsMargins() + layout()->contentsMargins();
-    return QSize(QWidget::sizeHint().width(), m_body->sizeHint().height() + margins.top() + margins.bottom() + 4);
+    // With every row above the total in sight.
+    const QSize whole = QWidget::sizeHint();
+    return QSize(whole.width(), whole.height() + 4);
 }
 
 QString SalesBillingTotals::amountText(const QString &row) const
 {
-    return m_figures->amountText(row);
+    const QString shown = m_figures->amountText(row);
+    return shown.isEmpty() ? m_total->amountText(row) : shown;
 }
 
 QString SalesBillingTotals::labelText(const QString &row) const
 {
-    return m_figures->labelText(row);
+    const QString shown = m_figures->labelText(row);
+    return shown.isEmpty() ? m_total->labelText(row) : shown;
 }
 
 void SalesBillingTotals::checkout()
@@ -358,7 +412,13 @@ QCoro::Task<void> SalesBillingTotals::pauseCart()
     const StoreModel store = session && session->store() ? *session->store() : m_store;
     const TerminalModel terminal = session && session->terminal() ? *session->terminal() : m_terminal;
     try {
-        const ApiResponse response = co_await api::postCartForPause(*cart);
+        // A parked cart is a record the till resumes and sells later: parked twice, it could be sold twice. Posted
+        // under the cart's key; the cart stays as it is until the park is answered.
+        const CartModel parked = *cart;
+        QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
+            api::cartPostingIdentity(parked, enumName(CartType::sales), QStringLiteral("pause")),
+            [&parked] { return api::postCartForPause(parked); }, [] { toast(api::answerLostText()); });
+        const ApiResponse response = co_await std::move(posting);
         if (response.isSuccess()) {
             // The cart owner outlives the screen: the parked cart is emptied even if the screen has gone.
             cartBloc->clearSalesCartWithCustomerDrop(staff, store, terminal);
@@ -461,9 +521,9 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
         m_customer = new SalesUserSearch(store, context.session, m_body);
         m_body->addWidget(m_customer);
     }
-    // The lines take what the totals and the actions leave (their list scrolls); the totals scroll only when the
-    // column is too short for them and a few lines.
-    m_body->setMinimumHeight(150);
+    // The lines take what the totals and the actions leave (their list scrolls): room for two lines with their serial
+    // chips before the rows above the total grow (they scroll instead), and less only in a window too short for that.
+    m_body->setMinimumHeight(kLinesMinimumHeight);
     column->addWidget(m_body, 1);
     m_totals = new SalesBillingTotals(store, std::move(staff), std::move(terminal), m_cartType, context, this);
     column->addWidget(m_totals, 0);
@@ -473,6 +533,18 @@ SalesBillingSection::SalesBillingSection(StoreModel store, StaffModel staff, Ter
 QPushButton *SalesBillingSection::redeemPointsButton() const
 {
     return m_bar->trailingButton();
+}
+
+void SalesBillingSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFigures();
+}
+
+void SalesBillingSection::fitFigures()
+{
+    // The totals get what the column has beyond the tab bar and the lines' wanted room.
+    m_totals->fitFiguresInto(height() - m_bar->sizeHint().height() - kLinesWantedHeight);
 }
 
 void SalesBillingSection::selectTab(int index)

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -64,6 +65,9 @@ public:
     QString labelText(const QString &row) const;
     // As tall as its rows and actions.
     QSize sizeHint() const override;
+    // Keeps the panel within `pixels` where it can: the rows above the total scroll, down to the sub total's row,
+    // instead of growing (the column gives the lines their room first).
+    void fitFiguresInto(int pixels);
 
     // The actions (also behind the buttons).
     void checkout();
@@ -92,6 +96,10 @@ private:
     CartBloc &m_cartBloc;
     QVBoxLayout *m_rows = nullptr;
     BillingFigures *m_figures = nullptr;
+    // The total's row, under the rows that may scroll.
+    BillingFigures *m_total = nullptr;
+    QScrollArea *m_figuresScroll = nullptr;
+    int m_fitInto = QWIDGETSIZE_MAX;
     QWidget *m_body = nullptr;
     QList<QPair<QPointer<CartActionButton>, std::function<void()>>> m_buttons;
     bool m_pausing = false;
@@ -122,8 +130,12 @@ public:
     // The redemption question while open.
     CustomAlertDialog *redeemDialog() const { return m_redeemDialog; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void selectTab(int index);
+    void fitFigures();
 
     StoreModel m_store;
     CartType m_cartType;

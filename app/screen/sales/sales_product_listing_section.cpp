@@ -16,6 +16,7 @@
 #include "widget/clear_layout.h"
 #include "widget/controls/colored_tab_bar.h"
 #include "widget/controls/fixed_size_network_image.h"
+#include "widget/controls/popup_follower.h"
 #include "widget/kiosk_virtual_keyboard/kiosk_virtual_keyboard.h"
 #include "widget/network_image.h"
 #include "widget/tiles/flow_layout.h"
@@ -43,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcListing, "pos.sales.listing")
 
@@ -278,8 +280,8 @@ SalesProductListingSection::SalesProductListingSection(Options options, CartBloc
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_field->setCompleter(completer);
-    // A list 200 pixels high under the field, each suggestion with the typed part in red.
-    completer->popup()->setFixedHeight(200);
+    // A list 200 pixels high under the field (where the field is now), each suggestion with the typed part in red.
+    new PopupFollower(m_field, completer->popup(), 200);
     completer->popup()->setItemDelegate(new SuggestionDelegate(
         [field = QPointer<QLineEdit>(m_field)] { return field ? field->text() : QString(); }, completer->popup()));
     connect(completer, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &chosen) {
@@ -460,7 +462,7 @@ QCoro::Task<void> SalesProductListingSection::loadCategories()
         categories = CategoriesModel::fromJson(response.data.get()).categories;
     } catch (const std::exception &error) {
         // The busy page stays, without a message.
-        qCDebug(lcListing) << "categories failed:" << error.what();
+        posDebug(lcListing) << "categories failed:" << error.what();
         co_return;
     }
     // Tabs on screen stay as the reply that first showed them made them.
@@ -584,12 +586,17 @@ QCoro::Task<void> SalesProductListingSection::loadSuggestions(QString text)
         // A newer text's suggestions took its place.
         co_return;
     } catch (const std::exception &error) {
-        qCDebug(lcListing) << "suggestions failed:" << error.what();
+        posDebug(lcListing) << "suggestions failed:" << error.what();
     }
     // A later edit's suggestions win over an older reply.
     if (!self || run != m_suggestionRun)
         co_return;
     m_suggestions->setStringList(suggestionsFor(text, names));
+    // The answer comes after the keys that asked for it: open the list now, not at the next key, while the cashier
+    // is still in the field with that text.
+    if (QCompleter *completer = m_field->completer();
+        completer && m_field->hasFocus() && m_field->text() == text && m_suggestions->rowCount() > 0)
+        completer->complete();
 }
 
 void SalesProductListingSection::onScanned(const QString &code)

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <exception>
 
 namespace pos {
@@ -106,7 +107,7 @@ QPushButton *makeTextButton(const QString &name, QWidget *parent)
 QColor fadedPrimary()
 {
     const QColor primary = getPrimaryColor();
-    const auto over = [](int channel) { return int(channel * 0.7 + 255 * 0.3 + 0.5); };
+    const auto over = [](int channel) { return qRound(channel * 0.7 + 255 * 0.3); };
     return QColor(over(primary.red()), over(primary.green()), over(primary.blue()));
 }
 
@@ -123,7 +124,7 @@ QCoro::Task<void> sendVerificationLater(QPointer<CloudAuth> auth)
         if (auth)
             co_await auth->sendEmailVerification();
     } catch (const std::exception &error) {
-        qCDebug(lcSignIn).noquote() << "The verification e-mail could not be requested:" << error.what();
+        posDebug(lcSignIn).noquote() << "The verification e-mail could not be requested:" << error.what();
     }
 }
 
@@ -283,7 +284,7 @@ EmailLoginScreen::EmailLoginScreen(CloudAuth *auth, QWidget *parent)
     connect(m_terms, &QPushButton::clicked, this, [] {
         const QString address = termsAndConditionsUrl();
         if (address.isEmpty()) {
-            qCDebug(lcSignIn) << "No terms-and-conditions page is set (build setting POS_TERMS_AND_CONDITIONS_URL)";
+            posDebug(lcSignIn) << "No terms-and-conditions page is set (build setting POS_TERMS_AND_CONDITIONS_URL)";
             return;
         }
         openUrl(address);

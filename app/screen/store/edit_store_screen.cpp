@@ -38,6 +38,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <cmath>
 #include <stdexcept>
 
@@ -96,14 +97,19 @@ const TermsField kTerms[] = {
     {"buyBackTermsAndConditions", "Terms And Conditions (BuyBack Print)"},
 };
 
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // The fields that must hold at least one character, in the order they are checked.
-struct RequiredField
+struct EditStoreRequiredField
 {
     const char *key;
     const char *message;
 };
 
-const RequiredField kRequired[] = {
+namespace {
+
+const EditStoreRequiredField kRequired[] = {
     {"name", "Please provide your store name !"},
     {"email", "Please provide your store contact email address !"},
     {"phone", "Please provide your store contact phone number !"},
@@ -484,7 +490,7 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
         co_return;
     QPointer<EditStoreScreen> self(this);
     setSaving(true);
-    for (const RequiredField &required : kRequired) {
+    for (const EditStoreRequiredField &required : kRequired) {
         if (field(QString::fromLatin1(required.key))->text().isEmpty()) {
             toast(QString::fromLatin1(required.message));
             setSaving(false);
@@ -575,7 +581,7 @@ QCoro::Task<void> EditStoreScreen::_updateStore()
                 try {
                     session->updateStore(StoreModel::fromJson(reply.data.get()));
                 } catch (const std::exception &error) {
-                    qCDebug(lcStoreSettings).noquote()
+                    posDebug(lcStoreSettings).noquote()
                         << "The saved store could not be read for the session:" << errorMessage(error);
                 }
             }

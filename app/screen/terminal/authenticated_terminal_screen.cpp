@@ -43,6 +43,7 @@
 #include "model/json.h"
 #include "util/person_name.h"
 
+#include "util/logging.h"
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -648,7 +649,7 @@ AuthenticatedTerminalScreen::fillStaffSales(std::function<void(const QString &co
         }
     } catch (const std::exception &error) {
         // A failed request shows "-", never a made-up 0.
-        qCDebug(lcShellScreen).noquote() << "The staff member's sales could not be read:" << error.what();
+        posDebug(lcShellScreen).noquote() << "The staff member's sales could not be read:" << error.what();
     }
     show(ordersText, totalText);
 }
@@ -719,7 +720,7 @@ QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
     QPointer<AuthenticationProvider> sessionAlive(session);
     if (!session || session->cartsInitialised() || !m_services->cartBloc)
         co_return true;
-    qCDebug(lcShellScreen) << "checkCartInit !";
+    posDebug(lcShellScreen) << "checkCartInit !";
     try {
         if (!session->staff() || !session->store() || !session->terminal())
             throw std::runtime_error("the session is not complete");
@@ -732,7 +733,7 @@ QCoro::Task<bool> AuthenticatedTerminalScreen::checkCartInit()
         if (sessionAlive)
             sessionAlive->setCartsInitialised(true);
     } catch (const std::exception &error) {
-        qCDebug(lcShellScreen).noquote() << "The carts could not be initialised:" << error.what();
+        posDebug(lcShellScreen).noquote() << "The carts could not be initialised:" << error.what();
     }
     co_return true;
 }
@@ -968,7 +969,7 @@ QCoro::Task<void> AuthenticatedTerminalScreen::openAdmin()
         co_return;
     QPointer<AuthenticatedTerminalScreen> self(this);
     m_isAdminLoading = true;
-    const auto adminLabel = [this](const QString &text) {
+    const std::function<void(const QString &)> adminLabel = [this](const QString &text) {
         if (!m_menu)
             return;
         for (QLabel *label : m_menu->findChildren<QLabel *>(QStringLiteral("drawerEntryLabel"))) {
@@ -979,7 +980,7 @@ QCoro::Task<void> AuthenticatedTerminalScreen::openAdmin()
     adminLabel(QStringLiteral("Please wait ..."));
     const QString store = config::webStoreUrl();
     // Whatever happens, the person who tapped is told: the browser may be missing, or the sign-in refused.
-    const auto noBrowser = [store] {
+    const std::function<void()> noBrowser = [store] {
         toast(QStringLiteral("No web browser could be opened for the back office. Open ") + store +
               QStringLiteral(" in a browser to reach it."));
     };

@@ -206,7 +206,7 @@ void PasswordNumPad::focusOutEvent(QFocusEvent *event)
 
 PinCircles::PinCircles(QColor fill, QWidget *parent)
     : QWidget(parent)
-    , m_fill(std::move(fill))
+    , m_fill(fill)
 {
     setObjectName(QStringLiteral("pinCircles"));
     setFixedHeight(60);

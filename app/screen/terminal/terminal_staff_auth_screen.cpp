@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 namespace pos {
 
@@ -272,7 +273,7 @@ QCoro::Task<void> TerminalStaffAuthScreen::fetchPage()
         co_return;
     m_fetching = false;
     if (!failure.isEmpty()) {
-        qCDebug(lcStaffLogin).noquote() << "The staff could not be read:" << failure;
+        posDebug(lcStaffLogin).noquote() << "The staff could not be read:" << failure;
         m_gridState->setText(QStringLiteral("Something went wrong !"));
         m_exhausted = true;
         co_return;

@@ -32,6 +32,7 @@
 
 #include "model/json.h"
 
+#include "util/logging.h"
 #include <iterator>
 #include <stdexcept>
 
@@ -424,7 +425,7 @@ QCoro::Task<void> TillConfigAlertDialog::checkPinAndRun(QPointer<QDialog> prompt
     if (auto *proceed = prompt->findChild<QPushButton *>(QStringLiteral("tillPinProceed")))
         proceed->setEnabled(true);
     if (!failure.isEmpty()) {
-        qCDebug(lcTill).noquote() << "The till PIN could not be checked:" << failure;
+        posDebug(lcTill).noquote() << "The till PIN could not be checked:" << failure;
         toast(failure);
         co_return;
     }
@@ -479,11 +480,10 @@ QCoro::Task<void> TillConfigAlertDialog::sendAndClose(QString refusal,
     }
     QPointer<TillConfigAlertDialog> self(this);
     if (!operation.isEmpty()) {
-        // A cash move is a posting: named by the till's cash it moves from, the amount and its notes, so that a lost
-        // answer is resolved under the same key and the cash moves once.
-        const QString identity =
-            api::postingIdentity({m_terminal.id, operation, QString::number(m_terminal.cashInTill, 'f', 6),
-                                  QString::number(m_total, 'f', 6), m_notesText});
+        // A cash move is a posting, named by the till and the move and never by its figures (the till's cash is read
+        // again when the dialog opens again): a move whose answer was lost is sent again under its key, however the
+        // dialog was reopened meanwhile, and the cash moves once.
+        const QString identity = api::postingIdentity({m_terminal.id, operation});
         request = [identity, send = std::move(request)] {
             return api::postExactlyOnce(identity, send, [] { toast(api::answerLostText()); });
         };
@@ -624,7 +624,7 @@ QCoro::Task<void> TillConfigAlertDialog::updateStream(QPointer<TillConfigAlertDi
         try {
             co_await auth->signOut();
         } catch (const std::exception &error) {
-            qCDebug(lcTill).noquote() << "The administrator could not be signed out:" << errorMessage(error);
+            posDebug(lcTill).noquote() << "The administrator could not be signed out:" << errorMessage(error);
         }
     }
     if (dialog)

@@ -95,7 +95,7 @@ private:
 
 // The sources under the names each log's own.
 #define POS_TRANSACTION_LOG_SOURCE(Name, Kind)                                                                         \
-    class Name : public TransactionLogsDataGridSource                                                                  \
+    class Name : public TransactionLogsDataGridSource /* NOLINT(bugprone-macro-parentheses): a class name */           \
     {                                                                                                                  \
     public:                                                                                                            \
         Name(TransactionLogFilters filters, QList<SaleModel> firstPage, const ScreenContext &context,                  \
@@ -133,7 +133,7 @@ private:
 };
 
 #define POS_TRANSACTION_LOG_SCREEN(Name, Kind)                                                                         \
-    class Name : public TransactionLogsScreen                                                                          \
+    class Name : public TransactionLogsScreen /* NOLINT(bugprone-macro-parentheses): a class name */                   \
     {                                                                                                                  \
     public:                                                                                                            \
         Name(TransactionLogFilters filters, const ScreenContext &context, QWidget *parent = nullptr)                   \

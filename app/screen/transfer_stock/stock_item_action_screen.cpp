@@ -289,8 +289,12 @@ QCoro::Task<void> StockItemActionScreen::_printAlert(SalesModelAPI bundle)
     const std::optional<StaffModel> staff = session ? session->staff() : std::nullopt;
     const StoreModel shop = store();
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    const auto printInvoice = [bundle, shop, terminal, staff] { printBundle(true, bundle, shop, terminal, staff); };
-    const auto printLabels = [bundle, shop, terminal, staff] { printBundle(false, bundle, shop, terminal, staff); };
+    const std::function<void()> printInvoice = [bundle, shop, terminal, staff] {
+        printBundle(true, bundle, shop, terminal, staff);
+    };
+    const std::function<void()> printLabels = [bundle, shop, terminal, staff] {
+        printBundle(false, bundle, shop, terminal, staff);
+    };
     CustomAlertDialogButtons buttons{
         std::make_shared<CancelAlertDialogButton>([holder] {
             if (*holder)

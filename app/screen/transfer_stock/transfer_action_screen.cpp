@@ -22,8 +22,7 @@
 
 namespace pos {
 
-namespace {
-
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
 // Escape and the window's own close are refused while the request runs: where the user lands, and whether the
 // selection is emptied, follow the request's outcome, so the confirmation must stay until it has returned.
 class TransferConfirmationDialog : public CustomAlertDialog
@@ -48,8 +47,6 @@ protected:
 private:
     std::function<bool()> m_busy;
 };
-
-} // namespace
 
 // ---- store details ----
 

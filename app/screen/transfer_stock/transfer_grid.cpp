@@ -6,6 +6,7 @@
 #include "widget/controls/suggestion_field.h"
 #include "widget/grid/paged_grid_view.h"
 
+#include "util/logging.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,7 +107,7 @@ QCoro::Task<QStringList> suggestionsOf(QString text, std::function<QCoro::Task<A
         const ApiResponse reply = co_await ask(text);
         co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
-        qCDebug(lcTransferGrid).noquote() << "Suggestions failed:" << error.what();
+        posDebug(lcTransferGrid).noquote() << "Suggestions failed:" << error.what();
     }
     co_return QStringList{text};
 }

@@ -24,6 +24,7 @@
 
 #include "model/json.h"
 #include "model/json_element.h"
+#include "util/logging.h"
 #include <QCoroNetworkReply>
 
 Q_LOGGING_CATEGORY(lcApi, "pos.api")
@@ -216,8 +217,8 @@ QString dumpJson(const Json &value)
 QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue body, bool useDedicatedServer)
 {
     // The path's query is free text to the log, scrubbed as any other ("?pin=1234&store=s1").
-    qCDebug(lcApi).noquote() << enumQualified(method) + QLatin1Char(' ') + scrubCredentials(path);
-    qCDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
+    posDebug(lcApi).noquote() << enumQualified(method) + QLatin1Char(' ') + scrubCredentials(path);
+    posDebug(lcApi).noquote() << QStringLiteral("BODY: ") + maskedBodyForLog(body);
     if (cloud::closingCalls())
         throw applicationClosing();
     // Read before the first wait: the posting that started this call set it only while starting it, and a read
@@ -258,7 +259,7 @@ QCoro::Task<ApiResponse> _makeRequest(Request method, QString path, JsonValue bo
         reply = cloud::sendOnce(*manager, request, writeVerb(method), payload);
         break;
     }
-    const auto cleanup = qScopeGuard([reply, manager] {
+    const QScopeGuard<std::function<void()>> cleanup([reply, manager] {
         // Deleted from the event loop: the reply is still inside its finished signal here.
         reply->deleteLater();
         manager->deleteLater();
@@ -363,7 +364,7 @@ QCoro::Task<TokenPair> _getToken()
         try {
             token = co_await auth.idToken(false);
         } catch (const std::exception &error) {
-            qCWarning(lcApi) << "No ID token for the signed-in user:" << error.what();
+            posWarning(lcApi) << "No ID token for the signed-in user:" << error.what();
         }
         co_return TokenPair{token.isEmpty() ? QStringLiteral("Invalid Token") : token, QStringLiteral("id_token")};
     }
@@ -373,7 +374,7 @@ QCoro::Task<TokenPair> _getToken()
     try {
         token = co_await Preferences().sessionStaffToken();
     } catch (const std::exception &error) {
-        qCWarning(lcApi) << "The staff token could not be read:" << error.what();
+        posWarning(lcApi) << "The staff token could not be read:" << error.what();
     }
     co_return TokenPair{token, QStringLiteral("jwt")};
 }

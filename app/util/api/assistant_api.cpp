@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 
 #include "model/json.h"
+#include "util/logging.h"
 #include <QCoroNetworkReply>
 
 namespace pos::api {
@@ -115,7 +116,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
                              .appendTo(QStringLiteral("staffs/upload-image"));
     const QUrl url = getUrl(path, true);
     // The credential rides in the query, so the address is only ever logged masked.
-    qCDebug(lcApi).noquote() << enumQualified(Request::post) + QLatin1Char(' ') + maskedUrlForLog(url);
+    posDebug(lcApi).noquote() << enumQualified(Request::post) + QLatin1Char(' ') + maskedUrlForLog(url);
 
     QNetworkRequest request(url);
     prepareForReplyLimit(request);
@@ -132,7 +133,7 @@ QCoro::Task<ApiResponse> postUploadImage(QByteArray bytes, QString fileName)
     QNetworkAccessManager *manager = cloud::newCallManager();
     QNetworkReply *reply = manager->post(request, form);
     form->setParent(reply);
-    const auto cleanup = qScopeGuard([reply, manager] {
+    const QScopeGuard<std::function<void()>> cleanup([reply, manager] {
         reply->deleteLater();
         manager->deleteLater();
     });

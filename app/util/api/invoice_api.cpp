@@ -5,6 +5,7 @@
 #include "platform/platform_helpers.h"
 #include "util/api/api_core.h"
 
+#include "util/logging.h"
 #include <exception>
 
 namespace pos::api {
@@ -40,7 +41,7 @@ QString idOf(const std::optional<Record> &record)
 // Asks the browser to open a link. The link carries the credential, so the log only sees it masked.
 void openInBrowser(const QUrl &url)
 {
-    qCDebug(lcApi).noquote() << QStringLiteral("Opening ") + maskedUrlForLog(url);
+    posDebug(lcApi).noquote() << QStringLiteral("Opening ") + maskedUrlForLog(url);
     openUrl(url.toString(QUrl::FullyEncoded));
 }
 

@@ -18,7 +18,8 @@ template<typename E>
 struct EnumInfo; // specialised per enumeration: typeName, names (std::array<std::string_view, N>)
 
 template<typename E>
-concept PosEnum = std::is_enum_v<E> && requires {
+concept PosEnum = std::is_enum_v<E> && requires
+{
     EnumInfo<E>::typeName;
     EnumInfo<E>::names;
 };
@@ -68,14 +69,14 @@ constexpr std::array<std::string_view, N> splitEnumNames(std::string_view list)
 
 // Declares `enum class Name { values... }` and its EnumInfo in one go. Use inside namespace pos; the values must be
 // plain identifiers without initialisers (their positions are their declaration order).
-#define POS_ENUM(Name, ...)                                                                                         \
-    enum class Name { __VA_ARGS__ };                                                                                \
-    template<>                                                                                                      \
-    struct EnumInfo<Name>                                                                                           \
-    {                                                                                                               \
-        static constexpr std::string_view typeName = #Name;                                                         \
-        static constexpr auto names =                                                                               \
-            ::pos::detail::splitEnumNames<::pos::detail::countEnumNames(#__VA_ARGS__)>(#__VA_ARGS__);               \
+#define POS_ENUM(Name, ...)                                                                                            \
+    enum class Name { __VA_ARGS__ };                                                                                   \
+    template<>                                                                                                         \
+    struct EnumInfo<Name>                                                                                              \
+    {                                                                                                                  \
+        static constexpr std::string_view typeName = #Name;                                                            \
+        static constexpr auto names =                                                                                  \
+            ::pos::detail::splitEnumNames<::pos::detail::countEnumNames(#__VA_ARGS__)>(#__VA_ARGS__);                  \
     }
 
 template<PosEnum E>
@@ -109,8 +110,7 @@ template<PosEnum E>
 QString enumQualified(E value)
 {
     const std::string_view type = EnumInfo<E>::typeName;
-    return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + QLatin1Char('.') +
-           enumName(value);
+    return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + QLatin1Char('.') + enumName(value);
 }
 
 template<PosEnum E>

@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcBatchViewer, "pos.catalogue.batchviewer")
@@ -333,14 +334,14 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::loadConditions()
             } catch (const std::exception &error) {
                 if (!self)
                     co_return;
-                qCDebug(lcBatchViewer) << "batches of condition" << entry.condition << "failed:" << error.what();
+                posDebug(lcBatchViewer) << "batches of condition" << entry.condition << "failed:" << error.what();
             }
         }
         m_availability = sorted;
         m_conditionsLoaded = true;
         buildProductConditionSelector();
     } catch (const std::exception &error) {
-        qCDebug(lcBatchViewer) << "conditions failed:" << error.what();
+        posDebug(lcBatchViewer) << "conditions failed:" << error.what();
         if (self) {
             m_availabilityFailure = QString::fromUtf8(error.what());
             buildProductConditionSelector();
@@ -534,7 +535,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::selectSoldLine(QStrin
         buildProductBatchList(m_lostBatches);
         selectionChanged();
     } catch (const std::exception &error) {
-        qCDebug(lcBatchViewer) << "sold line's batch failed:" << error.what();
+        posDebug(lcBatchViewer) << "sold line's batch failed:" << error.what();
     }
 }
 
@@ -675,7 +676,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::refreshDetails()
         }
         historyArrived();
     } catch (const std::exception &error) {
-        qCDebug(lcBatchViewer) << "batch details failed:" << error.what();
+        posDebug(lcBatchViewer) << "batch details failed:" << error.what();
         if (self && request == m_detailsRequest) {
             m_detailsSettled = false;
             setDetails(new QWidget);
@@ -1000,7 +1001,7 @@ QCoro::Task<void> BatchSelectorAlertDialogForPrintBarcode::editVariant()
             co_return;
         refreshDetails();
     } catch (const std::exception &error) {
-        qCDebug(lcBatchViewer) << "edit variant failed:" << error.what();
+        posDebug(lcBatchViewer) << "edit variant failed:" << error.what();
     }
 }
 
@@ -1112,7 +1113,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::quickInsights(const ProductBat
                 }
             }
         } catch (const std::exception &error) {
-            qCDebug(lcBatchViewer) << "sales history failed:" << error.what();
+            posDebug(lcBatchViewer) << "sales history failed:" << error.what();
         }
         try {
             if (showCondition) {
@@ -1145,7 +1146,7 @@ QWidget *BatchSelectorAlertDialogForPrintBarcode::quickInsights(const ProductBat
                 daysChip->show();
             }
         } catch (const std::exception &error) {
-            qCDebug(lcBatchViewer) << "average days failed:" << error.what();
+            posDebug(lcBatchViewer) << "average days failed:" << error.what();
         }
     }(panel, daysChip, history, historyHolder, showAge, ageChip, ageLabel, showCondition, batch, m_product.id);
     return panel;

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcTimelineCard, "pos.timeline")
@@ -89,7 +90,7 @@ QCoro::Task<void> StaffBusinessUserTimelineComponent::read(QString staffId, Docu
             staff = StaffModel::fromDocumentSnapshot(snapshot);
     } catch (const std::exception &error) {
         // An entry's author is a courtesy: a failed read leaves the line out.
-        qCDebug(lcTimelineCard).noquote()
+        posDebug(lcTimelineCard).noquote()
             << "The staff member of a timeline entry could not be read:" << errorMessage(error);
     }
     if (!self)

@@ -52,7 +52,7 @@ public:
         Look(QString label, QColor background, QIcon icon, int labelSize, int compactLabelSize,
              QString compactTooltip = QString(), bool topGap = false, int width = std::numeric_limits<int>::max())
             : label(std::move(label))
-            , background(std::move(background))
+            , background(background)
             , icon(std::move(icon))
             , labelSize(labelSize)
             , compactLabelSize(compactLabelSize)

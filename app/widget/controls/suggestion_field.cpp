@@ -1,6 +1,7 @@
 #include "widget/controls/suggestion_field.h"
 
 #include "model/json.h"
+#include "widget/controls/popup_follower.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "util/logging.h"
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSuggestions, "pos.suggestions")
@@ -75,6 +77,7 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
     QAbstractItemView *popup = m_completer->popup();
     popup->setObjectName(QStringLiteral("suggestionPopup"));
     popup->setItemDelegate(new HighlightDelegate(this, popup));
+    new PopupFollower(this, popup, 200);
     // The completer tells the row first, then the text.
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
@@ -87,7 +90,7 @@ SuggestionField::SuggestionField(Suggest suggest, QWidget *parent)
         m_reads.abortAll();
         m_completer->popup()->hide();
         setText(text);
-        qCDebug(lcSuggestions).noquote() << "selected option is " + text;
+        posDebug(lcSuggestions).noquote() << "selected option is " + text;
         const int row = std::exchange(m_chosenRow, -1);
         emit chosen(text);
         emit chosenAt(row >= 0 ? row : int(m_model->stringList().indexOf(text)), text);
@@ -151,7 +154,7 @@ QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
         // A newer text (or a choice) took its place: nothing of this one is shown.
         co_return;
     } catch (const std::exception &error) {
-        qCDebug(lcSuggestions).noquote() << "Suggestions failed:" << error.what();
+        posDebug(lcSuggestions).noquote() << "Suggestions failed:" << error.what();
         found = {text};
     }
     // Only the newest text's answer is shown.
@@ -165,7 +168,6 @@ QCoro::Task<void> SuggestionField::ask(QString text, quint64 generation)
     QRect below = rect();
     below.setHeight(height());
     m_completer->complete(below);
-    m_completer->popup()->setFixedHeight(200);
 }
 
 QStringList nameSuggestions(const QString &typed, const ApiResponse &reply)

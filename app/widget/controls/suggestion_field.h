@@ -3,6 +3,7 @@
 // A search field that offers suggestions as the user types: each change of the text asks for the suggestions of
 // that text (the read of an older text is let go, and only the newest answer is shown), which hang below the field as
 // wide as it and 200 high, with every occurrence of the typed text drawn in red. A tap or Enter on one chooses it.
+// The list stays under the field when the window moves or resizes or the page scrolls.
 
 #include "util/api/api_response.h"
 #include "util/api/request_abort.h"

@@ -976,7 +976,7 @@ QCoro::Task<void> CreateProductBatch::_createProductBatch()
     // A batch made by an earlier press whose line the cart refused is filed again, not made twice; what the user
     // changed since goes to that batch first.
     const std::optional<ProductBatchModel> earlier = *m_madeBatch;
-    const auto formValues = [](const ProductBatchModel &record) {
+    const std::function<Json(const ProductBatchModel &)> formValues = [](const ProductBatchModel &record) {
         return withFormValues(ProductBatchModel(), record).toJson();
     };
     if (earlier && *m_sentBatch && formValues(batch) == formValues(**m_sentBatch)) {

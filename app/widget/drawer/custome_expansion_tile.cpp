@@ -112,11 +112,11 @@ CustomeExpansionTile::CustomeExpansionTile(QString key, QString title, QString s
     row->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(std::move(title), this);
+    m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("expansionTileTitle"));
     m_title->setTextFormat(Qt::RichText);
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(std::move(subtitle), this);
+    m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setObjectName(QStringLiteral("expansionTileSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
     texts->addWidget(m_subtitle);

@@ -434,7 +434,7 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
         co_return;
     QPointer<EditProductBatch> self(this);
     setSaving(true);
-    const auto stop = [this](const QString &message) {
+    const std::function<void(const QString &)> stop = [this](const QString &message) {
         toast(message);
         setSaving(false);
     };
@@ -490,7 +490,7 @@ QCoro::Task<void> EditProductBatch::_saveChanges()
         line.sn = serials;
         CartBloc *cartBloc = m_context->cartBloc;
         // The new line must fit the rest of the cart before anything changes; the old line stays otherwise.
-        const auto refusal = [&]() -> std::optional<QString> {
+        const std::function<std::optional<QString>()> refusal = [&]() -> std::optional<QString> {
             return cartBloc ? cartBloc->addToCartRefusal(line, m_cartType, true) : std::optional<QString>(QString());
         };
         if (const std::optional<QString> refused = refusal()) {

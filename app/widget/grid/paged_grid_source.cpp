@@ -5,6 +5,7 @@
 #include "widget/controls/fixed_size_network_image.h"
 #include "widget/network_image.h"
 
+#include "util/logging.h"
 #include <QFont>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -233,7 +234,7 @@ QCoro::Task<void> PagedGridSource::loadMore()
             kept.reserve(page.rows.size());
             for (GridRow &row : page.rows) {
                 if (m_seenIds.contains(row.id)) {
-                    qCDebug(lcPagedGrid).noquote() << "Repeating Id : " + row.id;
+                    posDebug(lcPagedGrid).noquote() << "Repeating Id : " + row.id;
                     continue;
                 }
                 m_seenIds.insert(row.id);

@@ -17,6 +17,7 @@
 #include "widget/network_image.h"
 #include "widget/tiles/elided_label.h"
 
+#include "util/logging.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -184,7 +185,7 @@ QCoro::Task<void> ItemCardComponent::load()
     } catch (const std::exception &error) {
         // An unreadable document keeps the indicator, as a failed fetch does.
         if (self)
-            qCDebug(lcInvoiceCards).noquote() << "The items card's document could not be read:" << error.what();
+            posDebug(lcInvoiceCards).noquote() << "The items card's document could not be read:" << error.what();
         co_return;
     }
     m_loaded = true;

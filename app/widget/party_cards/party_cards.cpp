@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcPartyCards, "pos.party.cards")
 
@@ -90,7 +91,7 @@ QCoro::Task<void> PartyCard::load(Fetch fetch, Read read)
     } catch (const std::exception &error) {
         // An unreadable record leaves the card empty, as a failed fetch does.
         if (self)
-            qCDebug(lcPartyCards).noquote() << "A party card's record could not be read:" << error.what();
+            posDebug(lcPartyCards).noquote() << "A party card's record could not be read:" << error.what();
     }
 }
 
@@ -149,7 +150,7 @@ void PartyCard::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !m_lines)
         return;
-    qCDebug(lcPartyCards).noquote() << "Opening the dashboard of" << m_lines->name;
+    posDebug(lcPartyCards).noquote() << "Opening the dashboard of" << m_lines->name;
     emit dashboardRequested();
 }
 
@@ -203,7 +204,7 @@ QCoro::Task<void> TerminalCardComponent::load(QString terminalId)
         m_name = TerminalModel::fromJson(response.data.get()).name;
     } catch (const std::exception &error) {
         if (self)
-            qCDebug(lcPartyCards).noquote() << "The terminal card's record could not be read:" << error.what();
+            posDebug(lcPartyCards).noquote() << "The terminal card's record could not be read:" << error.what();
         co_return;
     }
     auto *row = new QHBoxLayout(this);

@@ -12,6 +12,7 @@
 #include "widget/controls/suggestion_field.h"
 #include "widget/drawn_icon.h"
 
+#include "util/logging.h"
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -193,7 +194,7 @@ PartyListScreen::PartyListScreen(StoreModel store, std::optional<TerminalModel> 
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, [this] {
-        qCDebug(lcPartyList).noquote() << "Searching for: " + m_search->text();
+        posDebug(lcPartyList).noquote() << "Searching for: " + m_search->text();
         m_query.query = m_search->text();
         rebuild();
     });
@@ -209,7 +210,7 @@ PartyListScreen::PartyListScreen(StoreModel store, std::optional<TerminalModel> 
         [this] { m_debounce->start(); },
         [this](const QString &text) {
             // A chosen suggestion searches at once.
-            qCDebug(lcPartyList).noquote() << "selected option is " + text;
+            posDebug(lcPartyList).noquote() << "selected option is " + text;
             m_debounce->stop();
             m_query.query = text;
             rebuild();
@@ -305,7 +306,7 @@ QCoro::Task<QStringList> PartyListScreen::suggestNames(QString text, Autocomplet
         const ApiResponse reply = co_await autocomplete(text, query().store);
         co_return nameSuggestions(text, reply);
     } catch (const std::exception &error) {
-        qCDebug(lcPartyList).noquote() << errorMessage(error);
+        posDebug(lcPartyList).noquote() << errorMessage(error);
     }
     co_return QStringList{text};
 }

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <cmath>
 
 namespace pos {
@@ -291,7 +292,7 @@ LiveQuery *followPaymentMethods(QueryListener *listener, QWidget *shownWith,
             try {
                 names.append(PaymentMethodModel::fromJson(document.data()).name);
             } catch (const std::exception &error) {
-                qCDebug(lcPaymentShared).noquote() << "A payment method could not be read:" << error.what();
+                posDebug(lcPaymentShared).noquote() << "A payment method could not be read:" << error.what();
             }
         }
         shown(names);

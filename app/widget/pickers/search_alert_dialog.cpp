@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcPicker, "pos.widgets.picker")
@@ -292,9 +293,9 @@ QCoro::Task<void> SearchAlertDialog::runSearch(QString query, quint64 serial)
     try {
         response = co_await fetch(query);
     } catch (const std::exception &error) {
-        qCDebug(lcPicker) << "search failed:" << error.what();
+        posDebug(lcPicker) << "search failed:" << error.what();
     } catch (...) {
-        qCDebug(lcPicker) << "search failed";
+        posDebug(lcPicker) << "search failed";
     }
     if (!self || serial != self->m_serial)
         co_return;
@@ -309,7 +310,7 @@ QCoro::Task<void> SearchAlertDialog::runSearch(QString query, quint64 serial)
     try {
         count = self->readPage(response->data);
     } catch (const std::exception &error) {
-        qCDebug(lcPicker) << "reply not read:" << error.what();
+        posDebug(lcPicker) << "reply not read:" << error.what();
         if (!self->m_options.refusalKeepsList)
             self->showNothing();
         co_return;

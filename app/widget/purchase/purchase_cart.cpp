@@ -315,7 +315,7 @@ QCoro::Task<void> PurchaseCartView::edit(CartItemModel line)
     QPointer<PurchaseCartView> self(this);
     if (changeVisibility)
         changeVisibility(false);
-    const auto restore = [self, changeVisibility] {
+    const std::function<void()> restore = [self, changeVisibility] {
         if (self && changeVisibility)
             changeVisibility(true);
     };

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcPurchaseListing, "pos.purchase.listing")
 
@@ -341,7 +342,7 @@ QCoro::Task<QStringList> PurchaseListing::_getAutocompleteProduct(QString text, 
         const ApiResponse response = co_await api::getAutocompleteProduct(text, storeId);
         co_return nameSuggestions(text, response);
     } catch (const std::exception &error) {
-        qCDebug(lcPurchaseListing) << "suggestions failed:" << error.what();
+        posDebug(lcPurchaseListing) << "suggestions failed:" << error.what();
     }
     co_return QStringList{text};
 }
@@ -355,7 +356,7 @@ void PurchaseListing::_checkIfProductIsEnquiredForBuyIn(const std::optional<Prod
         m_buyInHandled = true;
         m_context->cartBloc->changeProductBuyInEnquire()(std::nullopt);
     } catch (const std::exception &error) {
-        qCDebug(lcPurchaseListing) << "buy-in enquiry:" << error.what();
+        posDebug(lcPurchaseListing) << "buy-in enquiry:" << error.what();
     }
 }
 

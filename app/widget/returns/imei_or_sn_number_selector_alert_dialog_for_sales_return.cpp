@@ -24,7 +24,7 @@ ImeiOrSnNumberSelectorAlertDialogForSalesReturn::ImeiOrSnNumberSelectorAlertDial
                                  std::move(build), cartBloc, parent)
 {
     setObjectName(QStringLiteral("imeiOrSnNumberSelectorAlertDialogForSalesReturn"));
-    setStyleSheet(QStringLiteral("QDialog { border-radius: 0px; }"));
+    setStyleSheet(serialChooserCardStyle(0));
 }
 
 CartItemModel ImeiOrSnNumberSelectorAlertDialogForSalesReturn::salesReturnLine(const SaleModel &sold,

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "util/logging.h"
 #include <QCoroTimer>
 
 namespace pos {
@@ -183,7 +184,7 @@ QCoro::Task<void> dispatch(QPointer<ReturnButton> self, InvoiceModel invoice, bo
         const ApiResponse response = co_await api::getInvoiceByNumber(invoice.number, storeId);
         if (!stillAt(origin, router)) {
             // The cashier went elsewhere meanwhile: no cart is replaced and nothing opens over another page.
-            qCDebug(lcReturnButton) << "Return of invoice" << invoice.number << "dropped: the list was left";
+            posDebug(lcReturnButton) << "Return of invoice" << invoice.number << "dropped: the list was left";
         } else if (!response.isSuccess()) {
             toast(response.message);
         } else {

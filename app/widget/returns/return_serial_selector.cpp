@@ -33,6 +33,11 @@ ReturnSerialSelectorDialog::ReturnSerialSelectorDialog(QString lineId, QStringLi
     setObjectName(QStringLiteral("returnSerialSelector"));
     setWindowTitle(QStringLiteral("Select IMEI / Serial Number"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A white card with an outline, so that it stands out from the screen under it also where the window system
+    // draws no frame. Keyed to a property: the flows rename the dialog.
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("serialChooserCard", true);
+    setStyleSheet(serialChooserCardStyle(8));
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
@@ -85,6 +90,26 @@ ReturnSerialSelectorDialog::ReturnSerialSelectorDialog(QString lineId, QStringLi
     showSelection();
     if (QWidget *window = parent ? parent->window() : nullptr)
         resize(window->width() / 2, window->height() * 4 / 5);
+}
+
+QString ReturnSerialSelectorDialog::serialChooserCardStyle(int radius)
+{
+    return QStringLiteral("QDialog[serialChooserCard=\"true\"] { background: white; border: 2px solid #9E9E9E; "
+                          "border-radius: %1px; }")
+        .arg(radius);
+}
+
+void ReturnSerialSelectorDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    // Placed by hand: where the window system does not centre a dialog (or the dialog was sized before its window
+    // was), it would open at a corner, over the till's title bar.
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QSize size(std::min(width(), area.width()), std::min(height(), area.height() * 4 / 5));
+    setGeometry(QRect(QPoint(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2), size));
 }
 
 void ReturnSerialSelectorDialog::setItemName(const QString &name)

@@ -53,6 +53,12 @@ public:
     void addToCart();
     // Names the item in the subtitle in place of the line's id (an empty name keeps the id).
     void setItemName(const QString &name);
+    // The card's look (white, a grey outline) with corners of `radius`.
+    static QString serialChooserCardStyle(int radius);
+
+protected:
+    // Opens centred over its window and inside it (half its width, up to four fifths of its height).
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showSelection();

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcScanLookup, "pos.scan")
 
@@ -13,9 +14,9 @@ namespace pos {
 
 QCoro::Task<std::optional<ProductScanModel>> lookUpScannedCode(QString barcode, QString storeId, bool visible)
 {
-    qCDebug(lcScanLookup) << "scanned" << barcode;
+    posDebug(lcScanLookup) << "scanned" << barcode;
     if (!visible) {
-        qCDebug(lcScanLookup) << "not visible:" << barcode;
+        posDebug(lcScanLookup) << "not visible:" << barcode;
         co_return std::nullopt;
     }
     if (barcode.isEmpty()) {

@@ -11,28 +11,25 @@
 
 namespace pos {
 
-namespace {
-
-enum class Source { none, gallery, camera };
-
-} // namespace
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+enum class PickImageSource { none, gallery, camera };
 
 QCoro::Task<std::optional<ImageFile>> pickImage(QWidget *context, CameraService *camera)
 {
     QPointer<QWidget> guard(context);
     auto holder = std::make_shared<QPointer<CustomAlertDialog>>();
-    const auto choose = [holder](Source source) {
+    const std::function<std::function<void()>(PickImageSource)> choose = [holder](PickImageSource source) {
         return [holder, source] {
             if (*holder)
                 (*holder)->closeWithValue(int(source));
         };
     };
     CustomAlertDialogButtons buttons{
-        std::make_shared<CancelAlertDialogButton>(choose(Source::none)),
-        std::make_shared<AlertDialogCustomButton>(QStringLiteral("Gallery"), choose(Source::gallery),
+        std::make_shared<CancelAlertDialogButton>(choose(PickImageSource::none)),
+        std::make_shared<AlertDialogCustomButton>(QStringLiteral("Gallery"), choose(PickImageSource::gallery),
                                                   context->style()->standardIcon(QStyle::SP_DirOpenIcon),
                                                   QColor(0x21, 0x96, 0xf3)),
-        std::make_shared<AlertDialogCustomButton>(QStringLiteral("Camera"), choose(Source::camera),
+        std::make_shared<AlertDialogCustomButton>(QStringLiteral("Camera"), choose(PickImageSource::camera),
                                                   context->style()->standardIcon(QStyle::SP_DesktopIcon),
                                                   QColor(0x4c, 0xaf, 0x50))};
     auto *dialog = new CustomAlertDialog(std::move(buttons), QStringLiteral("Pick Image"),
@@ -46,13 +43,13 @@ QCoro::Task<std::optional<ImageFile>> pickImage(QWidget *context, CameraService 
         co_return std::nullopt;
     const std::optional<QVariant> value = (*holder)->value();
     (*holder)->deleteLater();
-    const Source source = value ? Source(value->toInt()) : Source::none;
+    const PickImageSource source = value ? PickImageSource(value->toInt()) : PickImageSource::none;
     try {
-        if (source == Source::gallery) {
+        if (source == PickImageSource::gallery) {
             std::optional<ImageFile> picked = co_await pickImageFromFiles(guard);
             co_return picked;
         }
-        if (source == Source::camera) {
+        if (source == PickImageSource::camera) {
             const QVariant picture = co_await Navigator::openScreen(guard, new WindowsCam(camera));
             if (picture.canConvert<ImageFile>())
                 co_return picture.value<ImageFile>();

@@ -4,6 +4,7 @@
 #include "route/navigator.h"
 #include "widget/clear_layout.h"
 
+#include "util/logging.h"
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ QCoro::Task<void> WindowsCam::_fetchCameras()
     }
     m_cameras = cameras;
     m_cameraIndex = index;
-    qCDebug(lcCamera).noquote() << note;
+    posDebug(lcCamera).noquote() << note;
     rebuild();
     co_await _initializeCamera();
 }
@@ -170,15 +171,15 @@ QCoro::Task<void> WindowsCam::_initializeCamera()
         rebuild();
         co_return;
     } catch (const CameraException &error) {
-        qCDebug(lcCamera).noquote() << error.what();
+        posDebug(lcCamera).noquote() << error.what();
     }
     // Opening failed: the camera obtained is let go and the screen shows none.
     if (cameraId >= 0) {
         try {
             co_await m_service.dispose(cameraId);
         } catch (const CameraException &disposeError) {
-            qCDebug(lcCamera).noquote() << "Failed to dispose camera: " + disposeError.code + ": " +
-                                               disposeError.description;
+            posDebug(lcCamera).noquote() << "Failed to dispose camera: " + disposeError.code + ": " +
+                                                disposeError.description;
         }
     }
     if (!self)
@@ -198,7 +199,7 @@ QCoro::Task<void> WindowsCam::_disposeCurrentCamera()
     try {
         co_await m_service.dispose(m_cameraId);
     } catch (const CameraException &error) {
-        qCDebug(lcCamera).noquote() << error.what();
+        posDebug(lcCamera).noquote() << error.what();
         co_return;
     }
     if (!self)
@@ -253,7 +254,7 @@ QCoro::Task<void> WindowsCam::_takePicture()
         m_picture = path;
         rebuild();
     } catch (const CameraException &error) {
-        qCDebug(lcCamera).noquote() << error.what();
+        posDebug(lcCamera).noquote() << error.what();
     }
 }
 

@@ -592,10 +592,12 @@ TEST_F(SandboxSalesPostAuthEmulator, TheSameSerialPostedFromTwoTillsWithTheAnswe
     first.paymentMethods.insert(QStringLiteral("Cash"), Number(449.0));
     CartModel second = first;
     second.createdOn = 12; // the other till's cart
-    QCoro::Task<ApiResponse> a = postExactlyOnce(cartPostingIdentity(first, QStringLiteral("checkout.sales")),
-                                                 [&first] { return postSales(first); });
-    QCoro::Task<ApiResponse> b = postExactlyOnce(cartPostingIdentity(second, QStringLiteral("checkout.sales")),
-                                                 [&second] { return postSales(second); });
+    QCoro::Task<ApiResponse> a =
+        postExactlyOnce(cartPostingIdentity(first, QStringLiteral("sales"), QStringLiteral("checkout")),
+                        [&first] { return postSales(first); });
+    QCoro::Task<ApiResponse> b =
+        postExactlyOnce(cartPostingIdentity(second, QStringLiteral("sales"), QStringLiteral("checkout")),
+                        [&second] { return postSales(second); });
     const ApiResponse answerA = runTask(std::move(a));
     const ApiResponse answerB = runTask(std::move(b));
     EXPECT_EQ(int(answerA.isSuccess()) + int(answerB.isSuccess()), 1)
@@ -622,8 +624,9 @@ TEST_F(SandboxSalesPostAuthEmulator, ASaleTheNetworkDeliversTwiceIsBookedOnce)
     cart.createdOn = 21;
     add(cart, line(cable, 1));
     cart.paymentMethods.insert(QStringLiteral("Cash"), Number(9.99));
-    QCoro::Task<ApiResponse> posting = postExactlyOnce(cartPostingIdentity(cart, QStringLiteral("checkout.sales")),
-                                                       [&cart] { return postSales(cart); });
+    QCoro::Task<ApiResponse> posting =
+        postExactlyOnce(cartPostingIdentity(cart, QStringLiteral("sales"), QStringLiteral("checkout")),
+                        [&cart] { return postSales(cart); });
     const ApiResponse sold = runTask(std::move(posting));
     EXPECT_TRUE(sold.isSuccess()) << sold.message.toStdString();
     EXPECT_EQ(invoicesStored(), 1);
@@ -644,8 +647,9 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     const double cashAfterSale = terminalDocument().cashInTill;
     // The phone's line holds its own serial as the one left to return, whatever else its batch still holds.
     for (const SaleModel &line : sale.sales) {
-        if (!line.serialNumberSold.isEmpty())
+        if (!line.serialNumberSold.isEmpty()) {
             EXPECT_EQ(line.serialNumberRemaining, QStringList{kUsedAurora});
+        }
     }
 
     // The return cart as the return screen builds it: the sold lines, with what comes back of each.
@@ -714,10 +718,11 @@ TEST_F(SandboxSalesPostAuthEmulator, AReturnPutsTheUnitsBackAndRecordsTheRefund)
     EXPECT_DOUBLE_EQ(stocked(QStringLiteral("p-usb-c-cable")).productBatch->remainingStock, cablesBefore - 1);
     EXPECT_DOUBLE_EQ(terminalDocument().cashInTill, round2(cashAfterSale - refund));
     for (const SaleModel &line : sale.sales) {
-        if (!line.serialNumberSold.isEmpty())
+        if (!line.serialNumberSold.isEmpty()) {
             EXPECT_TRUE(SaleModel::fromJson(*server->store().get(QStringLiteral("Sale"), *line.id))
                             .serialNumberRemaining.isEmpty())
                 << "the returned serial is no longer left to return";
+        }
     }
 
     // What was returned can't be returned again.

@@ -18,6 +18,7 @@
 #include "screen/sales/sales_cart.h"
 #include "screen/sales/sales_home_screen.h"
 #include "screen/sales/sales_product_listing_section.h"
+#include "support/fault_proxy.h"
 #include "support/recording_toast_sink.h"
 #include "support/screenshot.h"
 #include "util/api/checkout_api.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -201,12 +203,21 @@ TEST_F(SandboxSalesRoadAuthEmulator, ACashierScansChangesRedeemsSuspendsResumesA
               CartBloc::getPriceWithCurrencySymbolAndFloatDigit(subTotal - 5 - offer, store));
     saveScreenshot(navigator.get(), QStringLiteral("sandbox_sales_cart"));
 
-    // Suspended: parked on the backend, the cart emptied and the customer dropped.
+    // Suspended: parked on the backend, the cart emptied and the customer dropped. The park's answer is lost on
+    // the way: sent again under its key, the cart is parked once.
     const CartModel before = cartBloc->currentCart(CartType::sales);
     SalesBillingTotals *totals = screen->billing()->totals();
     totals->suspend();
     ASSERT_NE(totals->pauseDialog(), nullptr);
-    runTask(totals->pauseCart());
+    {
+        FaultProxy proxy(server->port());
+        ASSERT_NE(proxy.start(), 0);
+        qputenv("POS_API_BASE_URL", (proxy.baseUrl() + QStringLiteral("api/")).toUtf8());
+        const auto direct = qScopeGuard([&] { qputenv("POS_API_BASE_URL", server->apiUrl().toUtf8()); });
+        proxy.addRule({QStringLiteral("POST"), QStringLiteral("cart/pause"), NetworkFault::dropAnswer});
+        runTask(totals->pauseCart());
+        EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("cart/pause")), 2);
+    }
     EXPECT_EQ(toasts.messages().last(), "Cart succesfully supended");
     EXPECT_TRUE(cartBloc->currentCart(CartType::sales).items.isEmpty());
     EXPECT_FALSE(session->customer().has_value());

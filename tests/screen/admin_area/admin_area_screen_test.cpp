@@ -78,8 +78,6 @@ protected:
     int storePagesMade = 0;
 };
 
-} // namespace
-
 TEST_F(AdminAreaAuthEmulatorTest, FollowsTheSignInAndTheUserDocumentFromSignInToTheStoresPage)
 {
     const QString email = uniqueEmail(QStringLiteral("a"));
@@ -197,3 +195,5 @@ TEST(AdminAreaScreenTest, UserDocumentPathRefusesIdsThatAddressAnotherDocument)
     EXPECT_THROW(AdminAreaScreen::userDocumentPath(QString()), std::invalid_argument);
     EXPECT_THROW(AdminAreaScreen::userDocumentPath(QStringLiteral("a/../Store/s1")), std::invalid_argument);
 }
+
+} // namespace

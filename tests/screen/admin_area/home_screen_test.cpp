@@ -227,8 +227,11 @@ TEST_F(HomeScreenAuthEmulatorTest, TheTillReportAndCategoryEntriesShowTheirPages
     EXPECT_EQ(made.last(), QStringLiteral("staff:s1"));
     QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("transactionLogsEntry")), Qt::LeftButton);
     EXPECT_EQ(screen.selectedPage(), HomeScreen::kTransactionLogsPage);
+    ASSERT_NE(shown<QLabel>(&screen, QStringLiteral("pageTitle")), nullptr) << "the logs page has its title";
+    EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Transaction Logs"));
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("reportPage"))->text(), QStringLiteral("transaction logs"));
     EXPECT_EQ(made.last(), QStringLiteral("transaction logs:s1"));
+    saveScreenshot(&screen, QStringLiteral("admin_home_transaction_logs_title"));
     QTest::mouseClick(shown<QPushButton>(&screen, QStringLiteral("lostStockEntry")), Qt::LeftButton);
     EXPECT_EQ(screen.selectedPage(), 21);
     EXPECT_EQ(shown<QLabel>(&screen, QStringLiteral("pageTitle"))->text(), QStringLiteral("Lost Stock"));

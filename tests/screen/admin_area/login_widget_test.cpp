@@ -49,8 +49,6 @@ class LoginWidgetAuthEmulatorTest : public SignInAuthEmulatorTest
 {
 };
 
-} // namespace
-
 TEST_F(LoginWidgetTest, SignedOutWithNoMessagingBothTokensAreNotReceivedAndTheStepRunsOncePerPage)
 {
     LoginWidget page(&auth);
@@ -133,3 +131,5 @@ TEST_F(LoginWidgetAuthEmulatorTest, SendsTheSignedInUsersFreshIdTokenAndTheDevic
     QTest::qWait(100);
     EXPECT_EQ(loginCalls().size(), 1);
 }
+
+} // namespace

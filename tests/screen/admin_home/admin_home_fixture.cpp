@@ -1,8 +1,8 @@
 #include "screen/admin_home/admin_home_fixture.h"
 
 #include "support/run_task.h"
-#include "support/test_paths.h"
 #include "support/storage_uploads.h"
+#include "support/test_paths.h"
 #include "util/clock.h"
 #include "widget/grid/paged_grid_source.h"
 #include "widget/grid/paged_grid_view.h"

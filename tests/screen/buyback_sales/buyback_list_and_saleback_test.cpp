@@ -355,6 +355,7 @@ TEST_F(SalebackScreenTest, TheSelectorPreselectsTheLinesSerialsAndCollectsInItsO
     EXPECT_TRUE(subtitle.startsWith(pledged.name + " [IMEI-A")) << subtitle.toStdString();
     ASSERT_NE(selector->findChild<QPushButton *>("cancel"), nullptr);
     selector->toggle(2);
+    saveScreenComposite(navigator.get(), QStringLiteral("saleback_serial_picker"));
     selector->toggle(0);
     selector->addToCart();
     QCoreApplication::processEvents();

@@ -705,8 +705,9 @@ TEST_F(SalebackPaymentTest, AnAcceptedPostingIsNeverPostedTwiceWhicheverWayItsDi
             runTask(screen->keypad()->pay());
             EXPECT_EQ(requestsTo(m.path).size(), 1);
             EXPECT_TRUE(cart(CartType::saleback).paymentMethods.isEmpty());
-            if (m.mode == SaleBackPaymentType::checkout)
+            if (m.mode == SaleBackPaymentType::checkout) {
                 EXPECT_TRUE(cart(CartType::saleback).items.isEmpty());
+            }
             closeOpenDialog();
             Navigator::closeScreen(screen);
             waitUntil([&] { return screen.isNull(); });

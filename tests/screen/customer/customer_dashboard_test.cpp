@@ -316,8 +316,9 @@ TEST_F(CustomerDashboardTest, PostSendsTheCommentAsTypedOnceAndEmptiesTheBoxOnSu
     EXPECT_EQ(box->postButton()->text(), "Post");
     EXPECT_TRUE(toasts.messages().contains("Comment Posted Successfully"));
     for (const RecordingToastSink::Shown &shown : toasts.shown()) {
-        if (shown.toast.message == "Comment Posted Successfully")
+        if (shown.toast.message == "Comment Posted Successfully") {
             EXPECT_EQ(shown.toast.type, CustomToastType::success);
+        }
     }
     EXPECT_TRUE(box->commentField()->text().isEmpty());
 }

@@ -290,8 +290,9 @@ TEST_F(PurchaseViewTest, TheThreePagesDrawTheirLinesFromTheBackend)
         EXPECT_EQ(types, view.types);
         ASSERT_NE(page->findChild<QLabel *>("number"), nullptr);
         EXPECT_EQ(page->findChild<QLabel *>("number")->text(), view.number);
-        if (!view.location.isEmpty())
+        if (!view.location.isEmpty()) {
             EXPECT_EQ(page->findChild<QLabel *>("location")->text(), view.location) << "the returned document's place";
+        }
         EXPECT_TRUE(toasts.messages().filter(QStringLiteral("Not served")).isEmpty())
             << toasts.messages().join(" | ").toStdString();
         waitUntil([] { return false; }, std::chrono::milliseconds(100));

@@ -334,8 +334,9 @@ TEST_F(PurchaseScreenTest, TheFiguresAreAtCostBeforeVatWithTheRateLabel)
             lines.items.insert(line.id, line);
         }
         EXPECT_EQ(PurchaseBillingView::vatRateLabel(lines), c.label);
-        if (c.label.isEmpty())
+        if (c.label.isEmpty()) {
             EXPECT_EQ(CartBloc::getCartTotalVat(lines), 0);
+        }
     }
 }
 

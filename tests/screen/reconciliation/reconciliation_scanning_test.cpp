@@ -61,8 +61,9 @@ TEST(ReconciliationFinderSkus, TilesOfABatch)
         SCOPED_TRACE(c.counts.dump());
         const auto skus = Finder::batchSkus(batch(77, c.counts), product(false), store);
         EXPECT_EQ(skus.size(), c.tiles);
-        if (c.tiles == 1)
+        if (c.tiles == 1) {
             EXPECT_EQ(skus.first(), (QPair<QString, QString>{"AB77", QString()}));
+        }
     }
 }
 

@@ -30,8 +30,10 @@
 #include "widget/tiles/cart_item_counter_text_field_widget.h"
 #include "widget/tiles/cart_item_tile.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
@@ -168,6 +170,35 @@ TEST_F(SalesListingTest, QuickScansWaitForTheLookupBeforeThemAndNeverOverfillABa
     EXPECT_EQ(quantity("p1#bNew"), 2);
     EXPECT_EQ(toasts.messages().count("Maximum number of stock added to cart"), 1);
     EXPECT_EQ(requestsTo("/products/scan/s1/5012345").size(), 5);
+}
+
+TEST_F(SalesListingTest, TheSearchsSuggestionsStayUnderTheFieldWhenTheWindowMoves)
+{
+    apiServer.on(
+        "GET", "/products/autocomplete",
+        ScriptedReply::json(200, resultReply(Json::array({{{"name", "Handset Pro"}}, {{"name", "Handset Mini"}}}))));
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    SalesProductListingSection *listing = screen->listing();
+    ASSERT_TRUE(waitUntil([&] { return listing->currentProductsPage() && listing->currentProductsPage()->loaded(); }));
+    QLineEdit *field = listing->searchField();
+    ASSERT_NE(field->completer(), nullptr);
+    QAbstractItemView *popup = field->completer()->popup();
+    const auto underField = [&] {
+        return QRect(field->mapToGlobal(QPoint(0, field->height())), QSize(field->width(), 200));
+    };
+    field->setFocus();
+    QTest::keyClicks(field, "Hand");
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return popup->geometry() == underField(); }))
+        << "at " << popup->x() << ", " << popup->y() << " " << popup->width() << " wide";
+    const QRect before = underField();
+    navigator->move(navigator->x() + 120, navigator->y() + 40);
+    ASSERT_TRUE(waitUntil([&] { return underField() != before; }));
+    EXPECT_TRUE(waitUntil([&] { return popup->geometry() == underField(); }))
+        << "at " << popup->x() << ", " << popup->y() << ", the field's bottom at " << underField().x() << ", "
+        << underField().y();
+    EXPECT_TRUE(popup->isVisible());
+    saveScreenComposite(navigator.get(), QStringLiteral("till_search_suggestions_after_a_move"));
 }
 
 TEST_F(SalesListingTest, TheSearchSuggestsAsTypedListsEveryStockStateAndTheListsFollowTheCart)

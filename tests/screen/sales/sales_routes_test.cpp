@@ -66,8 +66,9 @@ TEST_F(SalesRoutesTest, TheRoutesWaitForTheSessionThenOpenTheirFlow)
     ASSERT_NE(became, nullptr);
     EXPECT_EQ(became->cartType(), CartType::sales);
     for (const QWidget *child : waiting->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (dynamic_cast<const LoadingWidget *>(child))
+        if (dynamic_cast<const LoadingWidget *>(child)) {
             EXPECT_FALSE(child->isVisibleTo(waiting)) << "the busy page has gone";
+        }
     }
 
     const auto sale = screenAt(paths::customerCreateSale);

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -141,6 +142,76 @@ TEST_F(SalesScreenWidgetTest, TheTotalsPanelShowsEachFigureToTheStoresDecimalsAn
     EXPECT_EQ(CartBloc::getPriceWithCurrencySymbolAndFloatDigit(SalesBillingFigures::of(half, CartType::sales).subTotal,
                                                                 whole),
               "£13");
+}
+
+TEST_F(SalesScreenWidgetTest, InATillsShortWindowTheCartShowsTwoWholeLinesTheTotalAndTheActions)
+{
+    // The till's body in a 1280 x 720 window (under the shell's 61-pixel title bar) and a shorter one; a cart whose
+    // every figure row shows (product, manual and offer discounts and a fee) and four lines, the first with serial
+    // chips.
+    store.disableCustomDiscountAndFee = false;
+    SalesHomeScreen *screen = openScreen(CartType::sales);
+    navigator->resize(1280, 720 - 61);
+    Json product = productJson("p1", true, {"b1"}, 20);
+    const std::string condition = loadModelJson("product_batch.json")["condition"].get<std::string>();
+    product["discountActive"] = true;
+    product["discount"] = {{condition, {{"type", "fixed"}, {"value", 1}, {"expireOn", kFar}}}};
+    CartModel cart = this->cart(CartType::sales);
+    for (int i = 1; i <= 4; ++i) {
+        CartItemModel line;
+        line.id = QStringLiteral("p1#b%1").arg(i);
+        line.quantity = Number(i == 1 ? 2 : 1);
+        line.product = ProductModel::fromJson(product);
+        line.productBatch = ProductBatchModel::fromJson(
+            batchJson(QStringLiteral("b%1").arg(i), "p1", 20, 1000 + i, 10, {"356938035643817", "356938035643825"}));
+        if (i == 1)
+            line.sn = QStringList{"356938035643817", "356938035643825"};
+        cart.items.insert(line.id, line);
+    }
+    FeeOrDiscountModel manual;
+    manual.amount = 3;
+    FeeOrDiscountModel offer;
+    offer.reason = "OFFER_WISE_DISCOUNT";
+    offer.amount = 2;
+    FeeOrDiscountModel fee;
+    fee.discountType = DiscountFeeType::fee;
+    fee.amount = 1;
+    cart.feeOrDiscount = {manual, offer, fee};
+    cartBloc->commitCartUpdate(cart, CartType::sales);
+    SalesBillingTotals *totals = screen->billing()->totals();
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->findChildren<CartItemTile *>().size() == 4 && !totals->amountText("fee").isEmpty() &&
+               !totals->amountText("productDiscount").isEmpty();
+    }));
+    const auto inWindow = [&](QWidget *widget) {
+        return QRect(widget->mapTo(navigator.get(), QPoint(0, 0)), widget->size());
+    };
+    auto *lines = screen->findChild<QScrollArea *>(QStringLiteral("cartLines"));
+    ASSERT_NE(lines, nullptr);
+    // A window too short for two lines gives up lines, never the total or the actions; grown again, the lines get
+    // their room back.
+    for (const int height : {480, 720 - 61}) {
+        SCOPED_TRACE(height);
+        navigator->resize(1280, height);
+        // The layouts settle, then the picture, as the checks read them.
+        QTest::qWait(50);
+        const QRect window(0, 0, 1280, height);
+        EXPECT_EQ(navigator->height(), height) << "the till's least height is more than the window";
+        for (const char *name : {"totalRow", "checkoutCartButton", "applyOffers", "discountOrFee"}) {
+            // A redraw's old rows linger hidden for a moment.
+            QWidget *shown = nullptr;
+            for (QWidget *widget : screen->findChildren<QWidget *>(QString::fromLatin1(name)))
+                shown = widget->isVisible() ? widget : shown;
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_TRUE(window.contains(inWindow(shown))) << name;
+        }
+    }
+    saveScreenshot(navigator.get(), QStringLiteral("till_cart_in_a_720_pixel_window"));
+    const QRect seen = inWindow(lines->viewport());
+    int whole = 0;
+    for (CartItemTile *tile : screen->findChildren<CartItemTile *>())
+        whole += seen.contains(inWindow(tile)) ? 1 : 0;
+    EXPECT_GE(whole, 2) << "the lines' list is " << seen.height() << " high";
 }
 
 TEST_F(SalesScreenWidgetTest, RemovingTheOfferDiscountKeepsTheAutomaticOfferOff)

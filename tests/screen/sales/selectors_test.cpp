@@ -6,6 +6,7 @@
 
 #include "screen/sales/sales_fixture.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QImage>
@@ -125,6 +126,8 @@ TEST_F(SelectorsTest, TheSerialSelectorSetsTheLineToTheTickedNumbersByValue)
     dialog->setTicked(0, false);
     EXPECT_TRUE(dialog->list()->item(2)->checkState() == Qt::Checked);
     dialog->setTicked(0, true);
+    dialog->show();
+    saveScreenComposite(&screen, QStringLiteral("serial_chooser_card"));
     runTask(dialog->addToCart());
     const CartItemModel *line = cart(CartType::sales).items.find("p1#b1");
     ASSERT_NE(line, nullptr);

@@ -246,10 +246,11 @@ TEST_F(ReturnButtonTest, EachDocumentLoadsItsFlowsCartAndReachesItsRoute)
         }
         if (row.loads) {
             const CartModel &loaded = cart(*row.loads);
-            if (*row.loads == CartType::purchase_return)
+            if (*row.loads == CartType::purchase_return) {
                 EXPECT_EQ(loaded.supplier, QStringLiteral("sup1")) << "the document's supplier is on the cart";
-            else if (*row.loads != CartType::guest_sales_return)
+            } else if (*row.loads != CartType::guest_sales_return) {
                 EXPECT_EQ(loaded.customer, QStringLiteral("c1")) << "the document's customer is on the cart";
+            }
             EXPECT_TRUE(toasts.messages().filter(QStringLiteral("belongs")).isEmpty());
         }
         if (row.toast.isEmpty()) {

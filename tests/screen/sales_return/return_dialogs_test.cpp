@@ -7,13 +7,17 @@
 #include "screen/sales_return/returns_fixture.h"
 #include "screen/sales_return/sales_return_reason_alert_dialog.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
 
 namespace pos::test::returns {
 namespace {
@@ -84,6 +88,31 @@ TEST_F(ReturnDialogsTest, TheSelectorKeepsTheLinesOrderAndPutsExactlyTheTickedNu
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->sn, QStringList({"IMEI-2", "IMEI-1"}));
     EXPECT_EQ(line->quantity.toDouble(), 2);
+}
+
+TEST_F(ReturnDialogsTest, TheSelectorIsAnOutlinedCardCentredInItsWindowAndCancelLeavesTheCart)
+{
+    screen.move(40, 30);
+    ASSERT_TRUE(waitUntil([&] { return screen.pos() == QPoint(40, 30); }));
+    QPointer<ImeiOrSnNumberSelectorAlertDialogForSalesReturn> dialog = selector({});
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
+    const QRect at = dialog->frameGeometry();
+    EXPECT_TRUE(window.contains(at)) << "at " << at.x() << ", " << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_LE(std::abs(at.center().x() - window.center().x()), 1);
+    EXPECT_LE(std::abs(at.center().y() - window.center().y()), 1);
+    // Its edge is drawn in the outline's grey, with no window frame around it.
+    const QImage card = dialog->grab().toImage();
+    EXPECT_EQ(card.pixelColor(card.width() / 2, 0), QColor(0x9e, 0x9e, 0x9e));
+    EXPECT_EQ(card.pixelColor(card.width() / 2, card.height() / 2), QColor(Qt::white));
+
+    dialog->toggle(0);
+    saveScreenComposite(&screen, QStringLiteral("sales_return_imei_picker"));
+    auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(cart(CartType::sales_return).items.isEmpty()) << "a ticked number left behind by Cancel stays out";
 }
 
 TEST_F(ReturnDialogsTest, TakingEveryTickOffTakesTheLineOutOfTheCart)

@@ -36,8 +36,8 @@ struct BundleShape
     QString type = QStringLiteral("Sales");
     bool customer = false;
     bool supplier = false;
-    QList<Json> sales;
-    QList<Json> purchases;
+    QList<Json> sales{};
+    QList<Json> purchases{};
     double totalPriceBeforeAdjustments = 100;
     double totalBalance = 0;
     Json feeOrDiscount = Json::array();

@@ -10,7 +10,7 @@
 namespace pos {
 namespace {
 
-Json productRecord(const std::string &id, double remainingStock)
+Json readerProductRecord(const std::string &id, double remainingStock)
 {
     Json product = test::loadModelJson("products_page.json")["products"][0];
     product["_id"] = id;
@@ -18,7 +18,7 @@ Json productRecord(const std::string &id, double remainingStock)
     return product;
 }
 
-Json batchRecord(const std::string &id, double availableStock)
+Json readerBatchRecord(const std::string &id, double availableStock)
 {
     Json batch = test::loadModelJson("product_batch.json");
     batch["_id"] = id;
@@ -26,7 +26,7 @@ Json batchRecord(const std::string &id, double availableStock)
     return batch;
 }
 
-Json categoryRecord(const std::string &id)
+Json readerCategoryRecord(const std::string &id)
 {
     Json category = test::loadModelJson("category.json");
     category.erase("id");
@@ -118,8 +118,8 @@ TEST(AssistantReplyReader, TheAddressPathSelectsTheLookupWhateverItsHost)
 TEST(AssistantReplyReader, RecognisesRecordsByTheirKeys)
 {
     // name and price make a product even with batch keys; without the name the same record is a batch.
-    Json both = batchRecord("b1", 2);
-    const Json product = productRecord("p1", 3);
+    Json both = readerBatchRecord("b1", 2);
+    const Json product = readerProductRecord("p1", 3);
     for (const auto &[key, value] : product.items())
         both[key] = value;
     AssistantResults results;
@@ -129,11 +129,11 @@ TEST(AssistantReplyReader, RecognisesRecordsByTheirKeys)
 
     // A stored batch record has a name and a price: it is taken for a product, which the product reader refuses.
     results.clear();
-    readAssistantPayload(Json::array({batchRecord("b1", 2)}), results);
+    readAssistantPayload(Json::array({readerBatchRecord("b1", 2)}), results);
     EXPECT_TRUE(results.isEmpty());
     // Without its name the same record is a batch.
     results.clear();
-    Json batchOnly = batchRecord("b1", 2);
+    Json batchOnly = readerBatchRecord("b1", 2);
     batchOnly.erase("name");
     readAssistantPayload(batchOnly, results);
     ASSERT_EQ(results.batches.size(), 1);
@@ -178,22 +178,22 @@ TEST(AssistantReplyReader, RecognisesRecordsByTheirKeys)
     EXPECT_FALSE(results.batches.constFirst().createdOn.has_value()) << "ranks after every dated batch";
 
     results.clear();
-    readAssistantPayload(categoryRecord("c1"), results);
+    readAssistantPayload(readerCategoryRecord("c1"), results);
     ASSERT_EQ(results.categories.size(), 1);
     EXPECT_EQ(results.categories.constFirst().id, QStringLiteral("c1"));
 
     // Out of stock: neither the product nor the batch.
     results.clear();
-    Json emptyBatch = batchRecord("b2", 0);
+    Json emptyBatch = readerBatchRecord("b2", 0);
     emptyBatch.erase("name");
-    readAssistantPayload(Json::array({productRecord("p0", 0), emptyBatch}), results);
+    readAssistantPayload(Json::array({readerProductRecord("p0", 0), emptyBatch}), results);
     EXPECT_TRUE(results.isEmpty());
 }
 
 TEST(AssistantReplyReader, ReadsPagesAndListsDroppingWhatItsReaderRefuses)
 {
     AssistantResults results;
-    Json page = Json::object({{"products", Json::array({productRecord("p1", 0), productRecord("p2", 5)})},
+    Json page = Json::object({{"products", Json::array({readerProductRecord("p1", 0), readerProductRecord("p2", 5)})},
                               {"page", 0},
                               {"itemsPerPage", 20}});
     readAssistantPayload(page, results);
@@ -206,11 +206,11 @@ TEST(AssistantReplyReader, ReadsPagesAndListsDroppingWhatItsReaderRefuses)
     EXPECT_TRUE(results.isEmpty());
 
     results.clear();
-    Json broken = productRecord("p2", 4);
+    Json broken = readerProductRecord("p2", 4);
     broken["price"] = "not a number";
-    readAssistantPayload(
-        Json::array({productRecord("p1", 1), broken, Json::object({{"data", productRecord("p3", 2)}}), "text", 7}),
-        results);
+    readAssistantPayload(Json::array({readerProductRecord("p1", 1), broken,
+                                      Json::object({{"data", readerProductRecord("p3", 2)}}), "text", 7}),
+                         results);
     EXPECT_EQ(productIds(results), (QStringList{QStringLiteral("p1"), QStringLiteral("p3")}));
 }
 

@@ -27,8 +27,6 @@ QRect placeOf(QWidget *widget, QWidget *screen)
     return QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size());
 }
 
-} // namespace
-
 TEST_F(AuthenticationScreenTest, StacksUpToTheTabletBandsLastWidthAndSitsSideBySideBeyondIt)
 {
     AuthenticationScreen screen(&auth);
@@ -80,3 +78,5 @@ TEST_F(AuthenticationScreenTest, Screenshots)
     screen.resize(900, 720);
     EXPECT_FALSE(saveScreenshot(&screen, QStringLiteral("sign_in_authentication_stacked")).isEmpty());
 }
+
+} // namespace

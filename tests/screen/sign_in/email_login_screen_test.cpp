@@ -73,8 +73,6 @@ public:
     QList<QUrl> opened;
 };
 
-} // namespace
-
 TEST(SignInRulesTest, PasswordRule)
 {
     struct Case
@@ -302,13 +300,9 @@ TEST_F(EmailLoginScreenTest, TheTermsLinkOpensTheBuildsPage)
     EXPECT_TRUE(toasts.shown().isEmpty());
 }
 
-namespace {
-
 class EmailLoginAuthEmulatorTest : public SignInAuthEmulatorTest
 {
 };
-
-} // namespace
 
 TEST_F(EmailLoginAuthEmulatorTest, SignUpSignsInAtOnceWithAVerificationMailAndSignInTakesAnyCase)
 {
@@ -354,3 +348,5 @@ TEST_F(EmailLoginAuthEmulatorTest, AResetMailIsRequestedAndConfirmed)
     EXPECT_EQ(toasts.shown().at(0).toast.type, CustomToastType::success);
     EXPECT_EQ(mailsTo(email, "PASSWORD_RESET"), 1);
 }
+
+} // namespace

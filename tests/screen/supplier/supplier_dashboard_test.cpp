@@ -5,6 +5,8 @@
 #include "screen/admin_home/party_form_fixture.h"
 #include "screen/supplier/supplier_dashboard_screen.h"
 #include "screen/supplier/supplier_routes.h"
+#include "screen/transaction_history/transaction_history_logs_screen.h"
+#include "screen/transaction_history/transaction_history_routes.h"
 
 #include "custom_alert_dialog/custom_alert_dialog.h"
 #include "model/json.h"
@@ -14,6 +16,7 @@
 #include "screen/supplier/supplier_form_screens.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "support/test_pages.h"
 #include "widget/business_user_timeline_card/business_user_timeline_card.h"
 #include "widget/controls/date_range_picker.h"
 #include "widget/tiles/elided_label.h"
@@ -29,6 +32,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 
 namespace pos::test {
 namespace {
@@ -326,6 +330,39 @@ TEST_F(SupplierDashboardTest, TabbedWithAnEmptyTimelineAndAScreenshot)
     EXPECT_FALSE(screen->commentBox()->isVisible());
     QTest::qWait(300);
     EXPECT_FALSE(saveScreenshot(window.get(), "supplier_dashboard_tabbed_overview").isEmpty());
+}
+
+TEST_F(SupplierDashboardTest, AtTheTillsWidthTheOverviewShowsWhatIsLeftToPayOnAPurchaseBesideThePendingCount)
+{
+    // A purchase of 200 with 60 left to pay: the info panel keeps to the record (its wallet), and the page says what is
+    // owed in its transactions card and its pending count.
+    providePageForTest(context, pages::partyTransactionLogs, partyTransactionLogsFactory(context));
+    Json bought = loadModelJson("transaction.json");
+    bought["_id"] = "tx1";
+    bought["type"] = "Purchase";
+    bought["totalPaid"] = 140;
+    bought["totalBalance"] = 60;
+    bought["staffData"] = loadModelJson("staff.json");
+    bought["invoiceData"] = loadModelJson("invoice.json");
+    bought["invoiceData"]["number"] = 1042;
+    apiServer.on("GET", "/transactions/s1",
+                 result(Json{{"transactions", Json::array({bought})}, {"page", 1}, {"itemsPerPage", 100}}));
+    apiServer.on("GET", "/suppliers/quick-insights/sup-1",
+                 result(Json{{"totalPurchases", 1}, {"totalPurchaseReturns", 0}, {"totalPurchasesInReserves", 1}}));
+    holdSupplier(supplier());
+    auto *screen = open(supplier(), false, {}, 1280);
+    window->resize(1280, 659);
+    ASSERT_TRUE(screen->isTabbed());
+    screen->tabBar()->setCurrentIndex(1);
+    auto *grid = screen->findChild<TransactionHistoryLogsScreen *>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return grid->dataSet() != nullptr && grid->dataSet()->rowCount() == 1; }));
+    EXPECT_EQ(QUrlQuery(requestsTo("GET", "/transactions/s1").first().query).queryItemValue("supplier"), "sup-1");
+    EXPECT_GE(grid->dataSet()->columnOf(QStringLiteral("totalBalance")), 0) << "the compact grid keeps the balance";
+    EXPECT_EQ(grid->dataSet()->text(0, QStringLiteral("totalBalance")), QStringLiteral("60.00 £ "));
+    EXPECT_TRUE(requestsTo("GET", "/invoice/reserve/s1").isEmpty()) << "the info panel fetches nothing";
+    QTest::qWait(300);
+    EXPECT_FALSE(saveScreenshot(window.get(), "supplier_dashboard_overview_owed_at_1280").isEmpty());
 }
 
 } // namespace

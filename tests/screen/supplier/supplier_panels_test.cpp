@@ -216,7 +216,7 @@ TEST_F(SupplierPanelsTest, FiguresPurchasesAndTheTopFiveCategories)
     saveScreenshot(window.get(), QStringLiteral("supplier_panels"));
 
     // Narrowed past the "LAPTOP_LARGE" width after the replies, table and chart stack; widened, side by side again.
-    const auto direction = [](QWidget *panel, QWidget *chart) {
+    const auto direction = [](QWidget *, QWidget *chart) {
         auto *layout = qobject_cast<QBoxLayout *>(chart->parentWidget()->layout());
         return layout ? layout->direction() : QBoxLayout::Direction(-1);
     };

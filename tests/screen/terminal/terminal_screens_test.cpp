@@ -268,10 +268,12 @@ TEST_F(TillDialogTest, EachModeSendsItsRequestWithTheCountsInOrder)
         EXPECT_EQ(body[c.countKey.toStdString()]["20"], 3.0);
         EXPECT_EQ(body[c.countKey.toStdString()]["5p"], 2.0);
         EXPECT_EQ(body[c.countKey.toStdString()]["2000"], 0.0);
-        if (body.contains("staff"))
+        if (body.contains("staff")) {
             EXPECT_EQ(body["staff"], c.withStaff ? "st1" : "");
-        if (cash)
+        }
+        if (cash) {
             EXPECT_EQ(body["notes"], "float top-up");
+        }
         EXPECT_TRUE(toasts.messages().isEmpty()) << toasts.messages().join(" | ").toStdString();
     }
 }

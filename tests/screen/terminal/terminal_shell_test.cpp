@@ -61,8 +61,9 @@ protected:
         EXPECT_TRUE(settlesAt(root, QStringLiteral("/terminal/customer")));
         AuthenticatedTerminalScreen *shell = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (shell = window->findChild<AuthenticatedTerminalScreen *>()) != nullptr; }));
-        if (shell)
+        if (shell) {
             EXPECT_TRUE(waitUntil([&] { return shell->inactivityTimer()->isActive(); }));
+        }
         return shell;
     }
 

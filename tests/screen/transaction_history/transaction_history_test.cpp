@@ -409,7 +409,9 @@ TEST_F(TransactionHistoryTest, TheGridsReturnCellIsEmptyOutsideATerminalAndTheDo
                                                     1)));
     ScreenContext admin = context;
     admin.session = nullptr;
-    TransactionHistoryLogsScreen grid(TransactionHistoryFilters{.store = store}, admin);
+    TransactionHistoryFilters filters;
+    filters.store = store;
+    TransactionHistoryLogsScreen grid(filters, admin);
     ASSERT_TRUE(waitUntil([&] { return grid.dataSet() != nullptr; }));
     EXPECT_EQ(grid.dataSet()->text(0, QStringLiteral("invoiceReturn")), QString());
     EXPECT_EQ(grid.dataSet()->cellWidget(0, QStringLiteral("invoiceReturn"), &grid), nullptr);

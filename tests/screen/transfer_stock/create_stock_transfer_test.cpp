@@ -172,8 +172,9 @@ TEST_F(CreateStockTransferTest, AFailedCreateStaysWithTheSelection)
         ASSERT_TRUE(pressAndConfirm(screen->actionButton()));
         ASSERT_TRUE(confirmationClosed());
         ASSERT_EQ(toasts.messages().size(), 1);
-        if (c.toast)
+        if (c.toast) {
             EXPECT_EQ(toasts.messages().first(), c.toast);
+        }
         EXPECT_NE(toasts.messages().first(), "stock transfer created successfully");
         EXPECT_EQ(location(), paths::stockTransferCreate);
         EXPECT_EQ(top(), screen);

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -58,7 +59,11 @@ protected:
         qputenv("POS_DEDICATED_SERVER_URL", dedicated.baseUrl().toUtf8());
         CloudAuth::setDefaultInstance(&auth);
     }
-    void TearDown() override { CloudAuth::setDefaultInstance(nullptr); }
+    void TearDown() override
+    {
+        CloudAuth::setDefaultInstance(nullptr);
+        keepPendingPostingsIn(QString());
+    }
 
     ApiResponse call(Request method, const QString &path, JsonValue body = {}, bool useDedicatedServer = false)
     {
@@ -69,6 +74,7 @@ protected:
 
     qint64 clockMs = QDateTime::currentMSecsSinceEpoch();
     QTemporaryDir home;
+    const QString pendingFile = home.path() + QStringLiteral("/preferences.ini");
     RecordingHttpServer server;
     RecordingHttpServer dedicated;
     RestCloudAuth auth{pos::test::inMemoryAuthOptions([this] { return clockMs; })};
@@ -78,8 +84,6 @@ Json parsed(const QByteArray &bytes)
 {
     return Json::parse(bytes.toStdString());
 }
-
-} // namespace
 
 TEST_F(ApiCoreTest, StatusCodesMapAsAgreedWithTheBackend)
 {
@@ -227,8 +231,6 @@ TEST(ApiCoreMappingTest, ReplyTextIsDecodedWithTheCharsetItsContentTypeNames)
     }
 }
 
-namespace {
-
 // The request heads exactly as they arrive on the wire (the HTTP server library drops headers whose value is
 // empty, and an empty Authorization is what a signed-out terminal without a staff token sends).
 class RawHttpListener
@@ -282,8 +284,6 @@ std::vector<std::string> coreHeaders(const QList<QByteArray> &lines)
     }
     return found;
 }
-
-} // namespace
 
 TEST_F(ApiCoreTest, EveryCallSendsTheFourHeadersInOrder)
 {
@@ -497,7 +497,7 @@ TEST_F(ApiCoreTest, APostingIsSentAgainUnderItsKeyOnlyWhenItsAnswerWasLost)
     EXPECT_EQ(lostSeen, 1);
     ASSERT_EQ(server.requests().size(), 2);
     const QByteArray key = server.requests().at(0).header("Idempotency-Key");
-    EXPECT_EQ(key, QByteArray("t1/5/Sales/checkout.sales/attempt-1"));
+    EXPECT_TRUE(key.startsWith("t1/5/Sales/checkout.sales/")) << key.toStdString();
     EXPECT_EQ(server.requests().at(1).header("Idempotency-Key"), key);
     EXPECT_EQ(server.requests().at(1).body, server.requests().at(0).body);
     EXPECT_EQ(parsed(server.requests().at(0).body), body);
@@ -508,8 +508,15 @@ TEST_F(ApiCoreTest, APostingIsSentAgainUnderItsKeyOnlyWhenItsAnswerWasLost)
     const ApiResponse again = pos::test::runTask(postExactlyOnce(identity + QStringLiteral("-b"), send));
     EXPECT_TRUE(again.isSuccess());
     ASSERT_EQ(server.requests().size(), 4);
-    EXPECT_EQ(server.requests().at(2).header("Idempotency-Key"), QByteArray("t1/5/Sales/checkout.sales-b/attempt-1"));
-    EXPECT_EQ(server.requests().at(3).header("Idempotency-Key"), QByteArray("t1/5/Sales/checkout.sales-b/attempt-2"));
+    const QByteArray refusedKey = server.requests().at(2).header("Idempotency-Key");
+    EXPECT_TRUE(refusedKey.startsWith("t1/5/Sales/checkout.sales-b/")) << refusedKey.toStdString();
+    EXPECT_NE(server.requests().at(3).header("Idempotency-Key"), refusedKey);
+
+    // The same identity posted again after its success is a posting of its own: no key is ever used twice, so a
+    // backend can't answer a new cash move with the one it booked before.
+    server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), ScriptedReply::json(200, R"({"result":{}})"));
+    EXPECT_TRUE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
+    EXPECT_NE(server.requests().constLast().header("Idempotency-Key"), key);
 
     // A second posting of the same identity while the first is out sends nothing.
     server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), [](const RecordedRequest &) {
@@ -538,22 +545,94 @@ TEST_F(ApiCoreTest, APostingThatGetsNoAnswerAtAllKeepsItsKeyForTheNextTry)
     server.on(QStringLiteral("POST"), QStringLiteral("/sales/v3"), ScriptedReply::json(200, R"({"result":{}})"));
     const auto send = [] { return _makeRequest(Request::post, QStringLiteral("sales/v3"), Json{{"n", 1}}); };
     const QString identity = QStringLiteral("t1/6/Sales/checkout.sales");
+    keepPendingPostingsIn(pendingFile);
 
     proxy.addRule({QStringLiteral("POST"), QStringLiteral("sales/v3"), NetworkFault::resetBeforeForward, -1});
     EXPECT_THROW(pos::test::runTask(postExactlyOnce(identity, send), std::chrono::seconds(20)), PostingOutcomeUnknown);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(proxy.count(QStringLiteral("POST"), QStringLiteral("sales/v3")), 4);
 
-    // Until a success, the key stays: even a refusal meanwhile (contents changed under a key already booked) keeps it.
+    // Kept in the preferences file until the posting is answered, so that a restart sends it under that key.
+    const QString sentKey = postingKeyFor(identity);
+    EXPECT_TRUE(sentKey.startsWith(identity + QLatin1Char('/')));
+    {
+        QSettings kept(pendingFile, QSettings::IniFormat);
+        kept.beginGroup(QStringLiteral("pendingPostings"));
+        ASSERT_EQ(kept.childKeys().size(), 1);
+        // With the time it was sent: a key left open too long ago is no retry's any more.
+        const QStringList entry = kept.value(kept.childKeys().front()).toStringList();
+        ASSERT_EQ(entry.size(), 3);
+        EXPECT_EQ(entry.mid(0, 2), (QStringList{identity, sentKey}));
+        EXPECT_NEAR(entry.at(2).toLongLong(), QDateTime::currentMSecsSinceEpoch(), 60000);
+    }
+
+    // Until an answer from a backend that books by key, the key stays: a refusal meanwhile by one that doesn't say
+    // so may answer what it booked the first time (its outcome is still unknown), and keeps it.
     proxy.clearRules();
     server.onSequence(QStringLiteral("POST"), QStringLiteral("/sales/v3"),
-                      {ScriptedReply::json(422, R"({"result":"other contents under this key"})"),
+                      {ScriptedReply::json(422, R"({"result":"Serial number 1 is not available"})"),
                        ScriptedReply::json(200, R"({"result":{}})")});
-    EXPECT_FALSE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
+    EXPECT_THROW(pos::test::runTask(postExactlyOnce(identity, send)), PostingOutcomeUnknown);
     EXPECT_TRUE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
     ASSERT_EQ(server.requests().size(), 2);
     for (const RecordedRequest &request : server.requests())
-        EXPECT_EQ(request.header("Idempotency-Key"), QByteArray("t1/6/Sales/checkout.sales/attempt-1"));
+        EXPECT_EQ(request.header("Idempotency-Key"), sentKey.toUtf8());
+    // Answered: nothing is left open in the file.
+    QSettings kept(pendingFile, QSettings::IniFormat);
+    kept.beginGroup(QStringLiteral("pendingPostings"));
+    EXPECT_TRUE(kept.childKeys().isEmpty());
+}
+
+// A posting an earlier run sent and never heard back about is sent under that run's key; and other figures under
+// an open key, which the backend says it holds, are answered as the earlier attempt having stood.
+TEST_F(ApiCoreTest, AnOpenPostingLeftByAnEarlierRunIsSentUnderItsKey)
+{
+    const QString identity = QStringLiteral("t1/cashIn-restart");
+    const QString earlier = identity + QStringLiteral("/from-the-last-run");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = qint64(24) * 60 * 60 * 1000;
+    // Beside it, what no retry can still be about: a cash move left open two days ago, and an entry that can't be
+    // read. They are dropped from the file, and a new move with the old one's figures goes under a new key.
+    const QString lastWeek = QStringLiteral("t1/cashOut-restart");
+    {
+        QSettings left(pendingFile, QSettings::IniFormat);
+        left.setValue(QStringLiteral("pendingPostings/x"),
+                      QStringList{identity, earlier, QString::number(now - day + 60000)});
+        left.setValue(QStringLiteral("pendingPostings/y"),
+                      QStringList{lastWeek, lastWeek + QStringLiteral("/old"), QString::number(now - 2 * day)});
+        left.setValue(QStringLiteral("pendingPostings/z"), QStringList{QStringLiteral("t1/cashIn-undated"), earlier});
+    }
+    keepPendingPostingsIn(pendingFile);
+    EXPECT_TRUE(postingUnresolved(identity));
+    EXPECT_FALSE(postingUnresolved(lastWeek));
+    EXPECT_FALSE(postingUnresolved(QStringLiteral("t1/cashIn-undated")));
+    EXPECT_FALSE(postingKeyFor(lastWeek).endsWith(QStringLiteral("/old")));
+    {
+        QSettings kept(pendingFile, QSettings::IniFormat);
+        kept.beginGroup(QStringLiteral("pendingPostings"));
+        EXPECT_EQ(kept.childKeys(), QStringList{QStringLiteral("x")});
+    }
+
+    // The backend holds the earlier run's attempt with another amount, and says so under the key it echoes.
+    ScriptedReply conflict = ScriptedReply::json(
+        422,
+        R"({"result":"This posting was already received with different contents under the same Idempotency-Key; the first one stands and this one was not booked"})");
+    conflict.headers.append({"Idempotency-Key", earlier.toUtf8()});
+    server.onSequence(QStringLiteral("PUT"), QStringLiteral("/terminals/safe-to-till/t1"),
+                      {conflict, ScriptedReply::json(200, R"({"result":{}})")});
+    const auto send = [] {
+        return _makeRequest(Request::put, QStringLiteral("terminals/safe-to-till/t1"), Json{{"depositInfo", 30}});
+    };
+    const ApiResponse stood = pos::test::runTask(postExactlyOnce(identity, send));
+    EXPECT_FALSE(stood.isSuccess());
+    EXPECT_EQ(stood.message, earlierPostingStoodText());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().front().header("Idempotency-Key"), earlier.toUtf8());
+
+    // That attempt accounted for, the next is a posting of its own.
+    EXPECT_FALSE(postingUnresolved(identity));
+    EXPECT_TRUE(pos::test::runTask(postExactlyOnce(identity, send)).isSuccess());
+    EXPECT_NE(server.requests().constLast().header("Idempotency-Key"), earlier.toUtf8());
 }
 
 // A connection that can't be opened sent nothing: no repeat, and the transport's own error, as for any call.
@@ -629,9 +708,6 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
 {
     // A peer sending 1 MB pieces for ever, as fast as they are taken in, from a thread that never waits for ours.
     constexpr qint64 limit = 4 << 20;
-    // What the process holds besides the body whatever the limit (the peer's own 1 MB pieces, the network thread's
-    // buffers): 2-4 MB at 4 MB and at 16 MB alike, up to 6 MB under load. An unbounded read grows by 50-70 MB.
-    constexpr qint64 besidesTheBody = 6 << 20;
     // One ordinary call first: what the network layer sets up once is no part of what the reply costs.
     server.on(QStringLiteral("*"), QStringLiteral("/items"), ScriptedReply::json(200, R"({"result": {}})"));
     ASSERT_EQ(call(Request::get, QStringLiteral("items")).status, ApiResponseStatus::success);
@@ -648,6 +724,9 @@ TEST_F(ApiCoreTest, AFastEndlessReplyIsAbortedAtTheLimitWithMemoryBounded)
     // The address sanitizer keeps freed memory back for a while: there the growth says nothing, only the abort.
     constexpr qint64 ceiling = std::numeric_limits<qint64>::max();
 #else
+    // What the process holds besides the body whatever the limit (the peer's own 1 MB pieces, the network thread's
+    // buffers): 2-4 MB at 4 MB and at 16 MB alike, up to 6 MB under load. An unbounded read grows by 50-70 MB.
+    constexpr qint64 besidesTheBody = 6 << 20;
     constexpr qint64 ceiling = 3 * limit + besidesTheBody;
 #endif
     const qint64 growth = pos::test::spinWatchingMemory([&] { return state->done; }, ceiling);
@@ -920,3 +999,5 @@ TEST_F(ApiCoreAuthEmulatorTest, AUserWhoseTokenCantBeRenewedSendsInvalidToken)
     call(Request::get, QStringLiteral("users/custom-auth-token"));
     EXPECT_EQ(lastRequest().header("AuthorizationMode"), "jwt");
 }
+
+} // namespace

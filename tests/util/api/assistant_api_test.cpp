@@ -89,8 +89,6 @@ class AssistantApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(AssistantApiTest, TheAssistantGetsTheTrimmedQuestionOnTheDedicatedServer)
 {
     const QList<AssistantTurn> history{{"user", "What is in stock?"}, {"assistant", "Three phones."}};
@@ -259,3 +257,5 @@ TEST_F(AssistantApiAuthEmulatorTest, TheUploadCarriesTheSignedInTokenInItsQueryA
     EXPECT_FALSE(log.all().contains(idToken)) << log.all().toStdString();
     EXPECT_FALSE(log.all().contains(encodeComponent(idToken)));
 }
+
+} // namespace

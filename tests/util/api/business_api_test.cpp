@@ -59,8 +59,6 @@ class BusinessApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(BusinessApiTest, EveryOperationSendsItsWireForm)
 {
     const BusinessModel business = sampleBusiness();
@@ -182,3 +180,5 @@ TEST_F(BusinessApiTest, TheStaffSearchTextArrivesAsOneValue)
     EXPECT_EQ(call.request.query.toStdString(),
               "query=a%26b%3Dc%23d%2Fe%20f&page=0&store=s%201&orderBy=name&sortBy=asc");
 }
+
+} // namespace

@@ -42,8 +42,6 @@ class CheckoutApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(CheckoutApiTest, EveryOperationSendsItsWireForm)
 {
     const CartModel cart = sampleCart();
@@ -228,3 +226,5 @@ TEST_F(CheckoutApiTest, APausedCartSearchArrivesAsOneValueAndNoTextAsAnEmptyOne)
     call = callAndRecord([&] { return getPausedCartsByStore(0, QString(), "name", kStoreId, "Sales"); });
     EXPECT_EQ(call.request.query.toStdString(), "page=0&type=Sales&searchField=name&query=");
 }
+
+} // namespace

@@ -174,8 +174,6 @@ class CustomerApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(CustomerApiTest, EveryOperationSendsItsWireForm)
 {
     const StoreModel store = sampleCustomerStore();
@@ -265,3 +263,5 @@ TEST_F(CustomerApiTest, ASearchTextArrivesAsOneValueAndTheWholeLedgerRangeAsType
     EXPECT_EQ(call.request.path.toStdString(), "/customers/ledger/p%2F1%20%23");
     EXPECT_EQ(call.request.query.toStdString(), "store=store%261&query=&page=3&from=0&to=99999999999999999999999");
 }
+
+} // namespace

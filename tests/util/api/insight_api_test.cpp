@@ -68,8 +68,6 @@ class InsightApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(InsightApiTest, EveryOperationSendsItsWireForm)
 {
     const ZoneScope zone("UTC");
@@ -275,3 +273,5 @@ TEST_F(InsightApiTest, TheZoneIsTheOneTheBackendBucketsTimesIn)
         EXPECT_EQ(zoneSent(), (Item{"timezone", "Asia/Kathmandu"}));
     }
 }
+
+} // namespace

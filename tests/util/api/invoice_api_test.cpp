@@ -98,8 +98,6 @@ protected:
     bool nothingSent() const { return apiServer.requests().isEmpty() && dedicatedServer.requests().isEmpty(); }
 };
 
-} // namespace
-
 TEST_F(InvoiceApiTest, EveryRequestSendsItsWireForm)
 {
     const StoreModel store = sampleInvoiceStore();
@@ -503,3 +501,5 @@ TEST_F(InvoiceApiAuthEmulatorTest, ALinkCarriesTheSignedInUsersTokenThatTheLogNe
     EXPECT_FALSE(log.all().contains(idToken)) << log.all().toStdString();
     EXPECT_FALSE(log.all().contains(encodedToken));
 }
+
+} // namespace

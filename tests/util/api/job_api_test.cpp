@@ -45,8 +45,6 @@ class JobApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(JobApiTest, EveryOperationSendsItsWireForm)
 {
     StoreModel store;
@@ -164,3 +162,5 @@ TEST_F(JobApiTest, AJobSearchArrivesAsOneValue)
     EXPECT_EQ(call.request.query.toStdString(),
               "status=pending&page=0&query=a%26b%3Dc%23d%2Fe%20f&searchField=job&removePagination=false");
 }
+
+} // namespace

@@ -85,8 +85,6 @@ class ProductApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(ProductApiTest, EveryOperationSendsItsWireForm)
 {
     const ProductModel product = sampleProduct();
@@ -450,3 +448,5 @@ TEST_F(ProductApiTest, PathValuesThatWouldChangeTheResourceAreRefusedBeforeSendi
     RecordedCall call = callAndRecord([&] { return getScannedProduct(QStringLiteral("..."), QStringLiteral("%2e")); });
     EXPECT_EQ(call.request.path.toStdString(), "/products/scan/%252e/...");
 }
+
+} // namespace

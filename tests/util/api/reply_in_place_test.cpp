@@ -129,8 +129,6 @@ Json scanFixture()
                 {"serialNumberIndex", 0}};
 }
 
-} // namespace
-
 TEST(ApiReplyInPlace, TheHotRepliesReadInPlaceAsThroughTheTree)
 {
     const FixedClock clock;
@@ -216,8 +214,6 @@ TEST(ApiReplyInPlace, EveryKindOfResultIsTheTreesValue)
     }
 }
 
-namespace {
-
 // Text laid out so that its last byte is the last one before a page that may not be read: reading past it crashes
 // (the parser is a library the sanitizer build does not watch, so this is what sees such a read).
 class TextBeforeAGuardPage
@@ -252,8 +248,6 @@ private:
     char *m_text = nullptr;
 };
 
-} // namespace
-
 // However the body's bytes are held, a reply reads as through the tree and its text is read only where its buffer
 // has room: with room past its end that holds bytes which would continue the text (as a body that grew as it came
 // in is left), with free space before it and none after, over raw bytes right before a page that may not be read,
@@ -281,7 +275,7 @@ TEST(ApiReplyInPlace, ABodyReadsAsThroughTheTreeHoweverItsBytesAreHeld)
     };
     const auto withSpaceBefore = [](const std::string &text) {
         QByteArray body = QByteArray::fromStdString(std::string(2 * kJsonTextRoom, ' ') + text);
-        body.remove(0, qsizetype(2 * kJsonTextRoom));
+        body.remove(0, 2 * qsizetype(kJsonTextRoom));
         return body;
     };
     for (const std::string &text : texts) {
@@ -324,15 +318,11 @@ TEST(ApiReplyInPlace, ABodyReadsAsThroughTheTreeHoweverItsBytesAreHeld)
         EXPECT_THROW(_chechResponseStatus(HttpReply{200, "application/json", empty}), ApiParseError);
 }
 
-namespace {
-
 class ApiReplyInPlaceCall : public pos::test::IsolatedTest
 {
 protected:
     ApiResponse get(const QString &path) { return pos::test::runTask(_makeRequest(Request::get, path)); }
 };
-
-} // namespace
 
 // Through the network: two replies held at once keep their own values (the second is parsed while the first still
 // holds the parser kept for the next reply), and each value outlives the reply it came from.
@@ -355,3 +345,5 @@ TEST_F(ApiReplyInPlaceCall, RepliesHeldAtOnceKeepTheirOwnValues)
     EXPECT_TRUE(SalesModelAPI::fromValue(third.data) == SalesModelAPI::fromJson(bundle));
     EXPECT_TRUE(ProductsModel::fromValue(second.data) == ProductsModel::fromJson(page));
 }
+
+} // namespace

@@ -71,8 +71,6 @@ class StockApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(StockApiTest, EveryOperationSendsItsWireForm)
 {
     const StoreModel store = storeWithId(kStoreId);
@@ -298,3 +296,5 @@ TEST_F(StockApiTest, TheReportDownloadOpensTheDedicatedServersLinkWithTheCredent
     EXPECT_TRUE(apiServer.requests().isEmpty());
     EXPECT_TRUE(dedicatedServer.requests().isEmpty()) << "a browser link is no request of the application";
 }
+
+} // namespace

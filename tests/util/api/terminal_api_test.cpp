@@ -66,8 +66,6 @@ class TerminalApiTest : public EndpointTest
 {
 };
 
-} // namespace
-
 TEST_F(TerminalApiTest, EveryOperationSendsItsWireForm)
 {
     const TerminalModel terminal = sampleTerminal();
@@ -273,8 +271,6 @@ TEST_F(TerminalApiTest, ASearchTextAndAnIdArriveEncodedAsOneValue)
     EXPECT_EQ(call.request.path.toStdString(), "/terminals/detail/%C3%BC%2F%C3%A4");
 }
 
-namespace {
-
 // Sets the process's zone for one test and puts the previous one back.
 class TerminalZoneScope
 {
@@ -305,8 +301,6 @@ qint64 utcMs(int year, int month, int day, int hour, int minute)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc()).toMSecsSinceEpoch();
 }
-
-} // namespace
 
 TEST_F(TerminalApiTest, TheStaffSalesDayEndsAtTheNextLocalMidnight)
 {
@@ -354,3 +348,5 @@ TEST_F(TerminalApiTest, SetUpIsRefusedWithoutAMachineIdAndSendsNothing)
     EXPECT_TRUE(refused);
     EXPECT_TRUE(apiServer.requests().isEmpty());
 }
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include "support/recording_http_server.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,13 +16,18 @@
 #include <QCompleter>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <QCoroTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -121,6 +127,65 @@ TEST(SuggestionFieldTest, AnswersStillOnTheirWayAfterAChoiceAreNotShown)
     QTest::qWait(450);
     EXPECT_FALSE(field.isPopupVisible());
     EXPECT_EQ(field.text(), "Phne");
+}
+
+TEST(SuggestionFieldTest, TheListStaysUnderTheFieldWhenTheWindowMovesResizesOrThePageScrolls)
+{
+    // A field in a scrolling page, below a header that can grow.
+    QWidget window;
+    auto *scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *header = new QWidget(page);
+    header->setFixedHeight(40);
+    column->addWidget(header);
+    auto *field = new SuggestionField(
+        [](QString text) -> QCoro::Task<QStringList> {
+            co_return QStringList{text, text + QStringLiteral("one")};
+        },
+        page);
+    column->addWidget(field);
+    auto *rest = new QWidget(page);
+    rest->setFixedHeight(1500);
+    column->addWidget(rest);
+    scroll->setWidget(page);
+    (new QVBoxLayout(&window))->addWidget(scroll);
+    window.resize(1100, 640);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus();
+    QTest::keyClicks(field, "Ph");
+    QAbstractItemView *popup = field->completer()->popup();
+    ASSERT_TRUE(test::waitUntil([&] { return field->isPopupVisible(); }));
+    const auto underField = [&] {
+        return QRect(field->mapToGlobal(QPoint(0, field->height())), QSize(field->width(), 200));
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return popup->geometry() == underField(); }))
+        << "list at (" << popup->x() << ", " << popup->y() << ") " << popup->width() << " wide";
+
+    const QList<QPair<const char *, std::function<void()>>> changes{
+        {"window moved", [&] { window.move(140, 60); }},
+        {"field pushed down by its header", [&] { header->setFixedHeight(150); }},
+        {"page scrolled", [&] { scroll->verticalScrollBar()->setValue(90); }},
+        {"window resized", [&] { window.resize(1280, 720); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        const QRect before = underField();
+        change();
+        ASSERT_TRUE(test::waitUntil([&] { return underField() != before; })) << "the change moves the field";
+        EXPECT_TRUE(test::waitUntil([&] { return popup->geometry() == underField(); }))
+            << "list at (" << popup->x() << ", " << popup->y() << ") " << popup->width() << " wide, field's bottom at ("
+            << underField().x() << ", " << underField().y() << ") " << underField().width() << " wide";
+        EXPECT_TRUE(field->isPopupVisible());
+    }
+    test::saveScreenComposite(&window, QStringLiteral("suggestion_list_after_a_move"));
+
+    // A page put away takes its list with it.
+    page->hide();
+    EXPECT_TRUE(test::waitUntil([&] { return !field->isPopupVisible(); }));
 }
 
 TEST(SuggestionFieldTest, EveryOccurrenceOfTheTypedTextIsHighlighted)

@@ -101,23 +101,24 @@ QString plainAmountText(double amount, int decimals)
     return text;
 }
 
-namespace {
-
-struct Session
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+struct SalebackPaySession
 {
     StoreModel store;
     StaffModel staff;
     TerminalModel terminal;
 };
 
+namespace {
+
 // The store, staff member and terminal a posting names; none (with the toast) when the session lacks one.
-std::optional<Session> sessionParts(const AuthenticationProvider *session)
+std::optional<SalebackPaySession> sessionParts(const AuthenticationProvider *session)
 {
     if (!session || !session->store() || !session->staff() || !session->terminal()) {
         toast(QStringLiteral("No store, terminal or staff member is set for this terminal"));
         return std::nullopt;
     }
-    return Session{*session->store(), *session->staff(), *session->terminal()};
+    return SalebackPaySession{*session->store(), *session->staff(), *session->terminal()};
 }
 
 std::optional<int> pledgeNumber(const CartModel &cart)
@@ -179,7 +180,7 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
         toast(QStringLiteral("Please add item to the cart"));
         co_return;
     }
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     if (!parts)
         co_return;
     if (bloc)
@@ -187,8 +188,8 @@ QCoro::Task<void> SalebackPay::checkout(AuthenticationProvider *sessionObject, C
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("saleback")), [&cart] { return api::postBuyBackSaleV2(cart); },
-            [] { toast(api::answerLostText()); });
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("saleback")),
+            [&cart] { return api::postBuyBackSaleV2(cart); }, [] { toast(api::answerLostText()); });
         const ApiResponse response = co_await std::move(posting);
         if (!response.isSuccess()) {
             publishFailure(bloc, true, refusal(response));
@@ -229,7 +230,7 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
                                                QPointer<SaleBackPaymentBloc> bloc)
 {
     QPointer<AuthenticationProvider> session(sessionObject);
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     if (!parts)
         co_return;
     const std::optional<double> charge = salebackCharge(cart, SaleBackPaymentType::settleCommition, parts->store);
@@ -247,7 +248,7 @@ QCoro::Task<void> SalebackPay::settleCommition(AuthenticationProvider *sessionOb
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("buybackCommission/%1/%2").arg(discount).arg(fee)),
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("buybackCommission")),
             [&] {
                 return api::postBuyBackCommision(cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id,
                                                  parts->terminal.id, discount, fee);
@@ -283,7 +284,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
         toast(QStringLiteral("Please add an amount"));
         co_return;
     }
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     const std::optional<int> number = parts ? pledgeNumber(cart) : std::nullopt;
     if (!parts || !number)
         co_return;
@@ -292,7 +293,7 @@ QCoro::Task<void> SalebackPay::extend(AuthenticationProvider *sessionObject, Car
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("buybackExtension/%1/%2").arg(discount).arg(fee)),
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("buybackExtension")),
             [&] {
                 return api::postExtendBuyBackV2(cart, *number, cart.paymentMethods, parts->staff.id, parts->store.id,
                                                 parts->terminal.id, discount, fee);
@@ -323,7 +324,7 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
         toast(QStringLiteral("Please add an amount"));
         co_return;
     }
-    const std::optional<Session> parts = sessionParts(session);
+    const std::optional<SalebackPaySession> parts = sessionParts(session);
     const std::optional<int> number = parts ? pledgeNumber(cart) : std::nullopt;
     if (!parts || !number)
         co_return;
@@ -332,7 +333,7 @@ QCoro::Task<void> SalebackPay::payAdvance(AuthenticationProvider *sessionObject,
     const std::weak_ptr<const void> cartBlocAlive = cartBlocLifetime(cartBloc);
     try {
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
-            api::cartStateIdentity(cart, QStringLiteral("buybackAdvance")),
+            api::cartPostingIdentity(cart, enumName(CartType::saleback), QStringLiteral("buybackAdvance")),
             [&] { return api::postBuyBackCollectAdvance(cart, *number, parts->store.id); },
             [] { toast(api::answerLostText()); });
         const ApiResponse response = co_await std::move(posting);

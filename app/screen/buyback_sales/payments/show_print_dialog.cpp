@@ -16,6 +16,7 @@
 #include "widget/payment/payment_icons.h"
 #include "widget/payment/post_checkout_dialog.h"
 
+#include "util/logging.h"
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSalebackPrint, "pos.saleback.print")
@@ -27,14 +28,19 @@ namespace {
 const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kShowPrintDialogGreen(0x43, 0xa0, 0x47);
 
-struct ModeTexts
+} // namespace
+
+// Named outside the unnamed namespace: a coroutine's frame holds one (util/logging.h says why).
+struct SalebackPrintModeTexts
 {
     const char *title;
     const char *message;
     bool drawer;
 };
 
-ModeTexts textsOf(SaleBackPaymentType mode)
+namespace {
+
+SalebackPrintModeTexts textsOf(SaleBackPaymentType mode)
 {
     switch (mode) {
     case SaleBackPaymentType::checkout:
@@ -75,7 +81,7 @@ QCoro::Task<void> printInvoice(SaleBackPaymentType mode, SalesModelAPI saved, St
             if (pdf) {
                 co_await api::openBuyBackExtensionPDFLink(saved.invoice.transaction.value_or(QString()));
             } else if (lines == 0) {
-                qCDebug(lcSalebackPrint) << "purchase list is empty";
+                posDebug(lcSalebackPrint) << "purchase list is empty";
             } else {
                 co_await printSaleBackExtensionCommissionInvoice(
                     saved, lines == 1, mode == SaleBackPaymentType::extend ? documentStaff : sessionStaff, store,
@@ -85,7 +91,7 @@ QCoro::Task<void> printInvoice(SaleBackPaymentType mode, SalesModelAPI saved, St
         case SaleBackPaymentType::advance:
             // Always on the receipt printer: there is no PDF of an advance.
             if (lines == 0)
-                qCDebug(lcSalebackPrint) << "purchase list is empty";
+                posDebug(lcSalebackPrint) << "purchase list is empty";
             else
                 co_await printBuyBackAdvanceCollectInvoice(saved, lines == 1, documentStaff, store, terminal,
                                                            PrintOccasion::checkout);
@@ -139,7 +145,7 @@ QCoro::Task<void> SalebackShowPrintDialog::showPrintDialog(AuthenticationProvide
     const StoreModel store = *session->store();
     const TerminalModel terminal = *session->terminal();
     const StaffModel staff = *session->staff();
-    const ModeTexts texts = textsOf(mode);
+    const SalebackPrintModeTexts texts = textsOf(mode);
 
     PostCheckoutDialogContent content;
     content.objectName = QStringLiteral("salebackPrintDialog");

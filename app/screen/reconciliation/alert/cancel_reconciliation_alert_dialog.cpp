@@ -129,7 +129,7 @@ QCoro::Task<void> MarkReconciliationCompleteAlertDialog::markComplete()
         QCoro::Task<ApiResponse> posting = api::postExactlyOnce(
             api::postingIdentity(
                 {troubleshoot ? QStringLiteral("stockTakeTroubleshoot") : QStringLiteral("stockTakeFinish"),
-                 reconciliation.id, staffId, note}),
+                 reconciliation.id}),
             [&] {
                 return troubleshoot ? api::troubleshootReconciliation(staffId, note, reconciliation, staffPin)
                                     : api::completeReconciliation(staffId, note, reconciliation, staffPin);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "model/json.h"
+#include "util/logging.h"
 
 Q_LOGGING_CATEGORY(lcPrintSku, "pos.reconciliation.printsku")
 
@@ -112,14 +113,14 @@ PrintSkuAlertDialog::PrintSkuAlertDialog(StoreModel store, QString sku, bool clo
                         terminals.append(TerminalModel::fromDocumentSnapshot(document));
                     } catch (const std::exception &error) {
                         // One unreadable terminal does not hide the others.
-                        qCDebug(lcPrintSku).noquote() << "A terminal could not be read:" << errorMessage(error);
+                        posDebug(lcPrintSku).noquote() << "A terminal could not be read:" << errorMessage(error);
                     }
                 }
                 self->showTerminals(terminals);
             },
             [self](const std::exception &error) {
                 if (self)
-                    qCDebug(lcPrintSku).noquote() << "The terminals could not be read:" << errorMessage(error);
+                    posDebug(lcPrintSku).noquote() << "The terminals could not be read:" << errorMessage(error);
             });
     }
 }

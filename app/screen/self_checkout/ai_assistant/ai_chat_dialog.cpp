@@ -199,7 +199,8 @@ QCoro::Task<void> AiChatDialog::_askAssistant(QString text)
     updateSend();
     redraw();
     _jumpToBottomSoon();
-    const auto replaceLastAnswer = [this](const QString &answer, bool appendWhenNone) {
+    const std::function<void(const QString &, bool)> replaceLastAnswer = [this](const QString &answer,
+                                                                                bool appendWhenNone) {
         for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
             if (m_messages.at(i).role == QLatin1String("assistant")) {
                 m_messages[i] = {QStringLiteral("assistant"), answer, QDateTime::currentDateTime()};

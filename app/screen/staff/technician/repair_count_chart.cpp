@@ -6,6 +6,7 @@
 #include "util/api/insight_api.h"
 #include "util/time_zone.h"
 
+#include "util/logging.h"
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -68,7 +69,7 @@ QCoro::Task<void> TechnicianRepairCountChart::fetch(qint64 from, qint64 to, QStr
             self->clearChart();
         }
     } catch (const std::exception &error) {
-        qCDebug(lcRepairChart) << "chart not loaded:" << error.what();
+        posDebug(lcRepairChart) << "chart not loaded:" << error.what();
         // Nor does one that could not be had or read.
         if (self && serial == self->m_serial)
             self->clearChart();

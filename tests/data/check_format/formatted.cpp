@@ -1,0 +1,4 @@
+int formatted(int x)
+{
+    return x;
+}
