@@ -5,7 +5,8 @@
 //
 // With --concurrent, each reply is asked for 10 times by 8 clients at once instead (each on a thread and a connection
 // of its own, taking the next call while any is left) and the run prints a table of each route's median and worst
-// over its 10 calls, the medians over 200 ms marked.
+// over its 10 calls, the medians over 200 ms marked. --routes="<name>|<name>|..." times only the routes so named (as
+// the table names them), to compare a few before and after a change.
 
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
@@ -384,14 +385,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool concurrent = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--concurrent") == 0) {
-            concurrent = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+    QStringList only;
+    for (int i = 1; i < argc;) {
+        const bool routes = std::strncmp(argv[i], "--routes=", 9) == 0;
+        if (std::strcmp(argv[i], "--concurrent") != 0 && !routes) {
+            ++i;
+            continue;
         }
+        if (routes)
+            only = QString::fromUtf8(argv[i] + 9).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        else
+            concurrent = true;
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
     }
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
@@ -428,10 +435,18 @@ int main(int argc, char **argv)
     }
     staffToken = QByteArray::fromStdString(Json::parse(login.body.toStdString())["result"]["token"].get<std::string>());
 
-    const QList<Asked> all = replies();
+    QList<Asked> all = replies();
     if (const QStringList missing = untimedRoutes(all); !missing.isEmpty()) {
         std::fprintf(stderr, "Read routes not timed: %s\n", missing.join(QStringLiteral(", ")).toUtf8().constData());
         return 1;
+    }
+    if (!only.isEmpty()) {
+        all.removeIf([&](const Asked &asked) { return !only.contains(QString::fromUtf8(asked.name)); });
+        if (all.size() != only.size()) {
+            std::fprintf(stderr, "Only %lld of the %lld routes named are in the table\n", qint64(all.size()),
+                         qint64(only.size()));
+            return 1;
+        }
     }
     if (concurrent)
         return concurrentTable(all);

@@ -311,6 +311,67 @@ TEST_F(SandboxBackOfficeAuthEmulator, ProductsAreFoundWordByWordInTheirOrderAndA
     EXPECT_EQ(logs[1]["priceAfterAction"], 249.0);
 }
 
+// The list's "Selling From" and "Buying From" are the lowest prices of the product's batches in stock, each on its
+// own: a batch's arrival, a change of its price and a batch without stock move them; the product's own prices stand
+// when nothing is in stock.
+TEST_F(SandboxBackOfficeAuthEmulator, AProductsFromPricesAreTheLowestOfItsBatchesInStock)
+{
+    signInAdministrator();
+    ProductModel product =
+        ProductModel::fromJson(*server->store().get(QStringLiteral("Product"), QStringLiteral("p-charger-20w")));
+    product.id.clear();
+    product.name = QStringLiteral("Orbit Dock");
+    product.eanOrUpc = QStringLiteral("5060000000905");
+    product.barcode = product.eanOrUpc;
+    // As the product screen makes one: no price of its own yet.
+    product.price = 0;
+    product.costPrice = 0;
+    product.priceFrom = 0.0;
+    product.costPriceFrom = 0.0;
+    ASSERT_TRUE(runTask(postProduct(product)).isSuccess());
+    const auto listed = [&]() -> std::optional<ProductModel> {
+        const ApiResponse reply = runTask(getProduct(0, QStringLiteral("orbit dock"), sandbox::kStoreId));
+        EXPECT_TRUE(reply.isSuccess()) << reply.message.toStdString();
+        const QList<ProductModel> found =
+            reply.isSuccess() ? ProductsModel::fromJson(reply.data.get()).products : QList<ProductModel>();
+        EXPECT_EQ(found.size(), 1);
+        return found.isEmpty() ? std::nullopt : std::optional<ProductModel>(found.first());
+    };
+    const std::optional<ProductModel> made = listed();
+    ASSERT_TRUE(made);
+    const auto batchOf = [&](double price, double costPrice, double units) {
+        const QList<Json> charger =
+            server->store().withValue(QStringLiteral("ProductBatch"), "product", QStringLiteral("p-charger-20w"));
+        EXPECT_FALSE(charger.isEmpty());
+        ProductBatchModel batch = ProductBatchModel::fromJson(charger.value(0));
+        batch.id.clear();
+        batch.barcode.clear();
+        batch.product = made->id;
+        batch.price = price;
+        batch.costPrice = costPrice;
+        batch.remainingStock = units;
+        const ApiResponse created = runTask(postProductBatch(batch));
+        EXPECT_TRUE(created.isSuccess()) << created.message.toStdString();
+        return created.isSuccess() ? ProductBatchModel::fromJson(created.data.get()) : batch;
+    };
+    const auto expectFrom = [&](double price, double costPrice) {
+        const std::optional<ProductModel> read = listed();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->priceFrom, price);
+        EXPECT_EQ(read->costPriceFrom, costPrice);
+    };
+    ASSERT_NO_FATAL_FAILURE(expectFrom(0, 0));
+    batchOf(549, 410, 2);
+    ASSERT_NO_FATAL_FAILURE(expectFrom(549, 410));
+    // Cheaper to sell but dearer to buy: each figure is its own lowest; a batch without stock counts for neither.
+    ProductBatchModel second = batchOf(499, 430, 1);
+    batchOf(9, 1, 0);
+    ASSERT_NO_FATAL_FAILURE(expectFrom(499, 410));
+    second.price = 599;
+    ASSERT_TRUE(runTask(putProductBatch(second)).isSuccess());
+    ASSERT_NO_FATAL_FAILURE(expectFrom(549, 410));
+}
+
 TEST_F(SandboxBackOfficeAuthEmulator, ACustomersWalletMovesOnlyWithLedgerEntriesAndNeverBelowNothing)
 {
     signInAdministrator();

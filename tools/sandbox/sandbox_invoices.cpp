@@ -6,6 +6,7 @@
 #include "sandbox_routes.h"
 #include "sandbox_server.h"
 #include "sandbox_store.h"
+#include "sandbox_store_lookups.h"
 #include "sandbox_store_reports.h"
 
 #include <QDateTime>
@@ -64,23 +65,6 @@ bool typeMatches(const Call &call, const Json &record)
            qtext(record.value("type", Json())) == type;
 }
 
-// The store's records of `collection` in the request's period that pass `keep`, newest first.
-QList<Json> inStorePeriod(Call &call, const QString &collection, const std::function<bool(const Json &)> &keep)
-{
-    const QString storeId = call.args[0];
-    requireStore(call.store, call.caller, storeId);
-    const qint64 from = msBound(call, "from", 0);
-    const qint64 to = msBound(call, "to", std::numeric_limits<qint64>::max());
-    // Only this store's records of the period are read (through the store-and-date index).
-    QList<Json> found;
-    for (const Json &record : call.store.ofStorePeriod(collection, storeId, from, to)) {
-        if (!flag(record, "deleted") && keep(record))
-            found.append(record);
-    }
-    sortRecords(found, QStringLiteral("createdOn"), QStringLiteral("desc"));
-    return found;
-}
-
 bool invoiceSearch(const Call &call, const Json &invoice)
 {
     return matchesSearch(invoice, call.query("query"), call.query("searchField"),
@@ -137,24 +121,93 @@ Json wholePage(SandboxStore &store, const QString &collection, const QList<Json>
     return reply;
 }
 
+// What a list's request asks of the narrow table of invoices and returns: the same filters as the lists' own tests
+// (typeMatches, partyMatches, invoiceSearch), which still decide.
+DocumentFilter documentFilter(Call &call, const QString &collection)
+{
+    requireStore(call.store, call.caller, call.args[0]);
+    DocumentFilter filter;
+    filter.collection = collection;
+    filter.storeId = call.args[0];
+    filter.from = msBound(call, "from", 0);
+    filter.to = msBound(call, "to", std::numeric_limits<qint64>::max());
+    const QString type = call.query("type");
+    if (type != QLatin1String("all") && type != QLatin1String("All"))
+        filter.type = type;
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    filter.words = call.query("query").split(space, Qt::SkipEmptyParts);
+    const QStringList keys = {QStringLiteral("number"),   QStringLiteral("reference"), QStringLiteral("notes"),
+                              QStringLiteral("customer"), QStringLiteral("supplier"),  QStringLiteral("staff"),
+                              QStringLiteral("type")};
+    const QString field = call.query("searchField");
+    filter.searchKeys = keys.contains(field) ? QStringList{field} : keys;
+    return filter;
+}
+
+// The ids of the store's documents of the period that pass `keep` (tested on their filter fields), newest first
+// (ties by id), read from the narrow table until `enough` are found. The filter's store is the caller's.
+QStringList documentsOfPeriod(Call &call, const DocumentFilter &filter, const std::function<bool(const Json &)> &keep,
+                              qsizetype enough)
+{
+    const StoreLookups lookups(call.store);
+    QStringList ids;
+    lookups.eachDocument(filter, [&](const QString &id) {
+        const std::optional<Json> fields = lookups.fieldsOf(filter.collection, id, kInvoiceFilterFields);
+        if (fields && !flag(*fields, "deleted") && keep(*fields))
+            ids.append(id);
+        return ids.size() < enough;
+    });
+    return ids;
+}
+
+// How many of a list's documents a page needs: its own and those before it, and one more to tell whether a next
+// page follows.
+qsizetype enoughFor(int page, int perPage)
+{
+    return qsizetype(page + 1) * perPage + 1;
+}
+
+Json pageOfIds(SandboxStore &store, const QString &collection, const QStringList &ids, int page, int perPage,
+               const char *key)
+{
+    QList<Json> found;
+    for (const QString &id : ids)
+        found.append(Json{{"_id", text(id)}});
+    return wholePage(store, collection, found, page, perPage, key);
+}
+
 Reply listInvoices(Call &call)
 {
     const bool guestsOnly = call.query("showOnlyGuest") == QLatin1String("true");
-    const QList<Json> found = slimInStorePeriod(call, kInvoice, [&](const Json &invoice) {
-        return typeMatches(call, invoice) && invoiceSearch(call, invoice) &&
-               partyMatches(call, invoice, "customer", "customer") &&
-               partyMatches(call, invoice, "supplier", "supplier") &&
-               (!guestsOnly || idAt(invoice, "customer").isEmpty());
-    });
-    return Reply::result(wholePage(call.store, kInvoice, found, pageOf(call.request.query), kItemsPerPage, "invoices"));
+    DocumentFilter filter = documentFilter(call, kInvoice);
+    filter.guests = guestsOnly;
+    const QString customer = call.query("customer");
+    if (customer != QLatin1String("all"))
+        filter.customer = customer;
+    const QString supplier = call.query("supplier");
+    if (supplier != QLatin1String("all"))
+        filter.supplier = supplier;
+    const int page = pageOf(call.request.query);
+    const QStringList found = documentsOfPeriod(
+        call, filter,
+        [&](const Json &invoice) {
+            return typeMatches(call, invoice) && invoiceSearch(call, invoice) &&
+                   partyMatches(call, invoice, "customer", "customer") &&
+                   partyMatches(call, invoice, "supplier", "supplier") &&
+                   (!guestsOnly || idAt(invoice, "customer").isEmpty());
+        },
+        enoughFor(page, kItemsPerPage));
+    return Reply::result(pageOfIds(call.store, kInvoice, found, page, kItemsPerPage, "invoices"));
 }
 
 Reply listReturns(Call &call)
 {
-    const QList<Json> found = inStorePeriod(call, kInvoiceReturn, [&](const Json &document) {
-        return typeMatches(call, document) && invoiceSearch(call, document);
-    });
-    Json reply = pageOfRecords(found, pageOf(call.request.query), "invoiceReturns");
+    const int page = pageOf(call.request.query);
+    const QStringList found = documentsOfPeriod(
+        call, documentFilter(call, kInvoiceReturn),
+        [&](const Json &document) { return typeMatches(call, document) && invoiceSearch(call, document); },
+        enoughFor(page, kItemsPerPage));
+    Json reply = pageOfIds(call.store, kInvoiceReturn, found, page, kItemsPerPage, "invoiceReturns");
     // The stored return names its invoice by id; the report shows the invoice's number.
     for (Json &document : reply["invoiceReturns"]) {
         if (document.contains("invoiceNumber"))
@@ -168,12 +221,19 @@ Reply listReturns(Call &call)
 // Open reserves: invoices of the type that still owe.
 Reply listReserves(Call &call)
 {
-    const QList<Json> found = slimInStorePeriod(call, kInvoice, [&](const Json &invoice) {
-        return typeMatches(call, invoice) && invoiceSearch(call, invoice) && amountOf(invoice, "totalBalance") > 0.005;
-    });
-    const int perPage =
-        call.query("loadAll") == QLatin1String("true") ? int(std::max<qsizetype>(1, found.size())) : kItemsPerPage;
-    Json reply = wholePage(call.store, kInvoice, found, pageOf(call.request.query), perPage, "invoices");
+    DocumentFilter filter = documentFilter(call, kInvoice);
+    filter.owing = true;
+    const bool loadAll = call.query("loadAll") == QLatin1String("true");
+    const int page = pageOf(call.request.query);
+    const QStringList found = documentsOfPeriod(
+        call, filter,
+        [&](const Json &invoice) {
+            return typeMatches(call, invoice) && invoiceSearch(call, invoice) &&
+                   amountOf(invoice, "totalBalance") > 0.005;
+        },
+        loadAll ? std::numeric_limits<qsizetype>::max() : enoughFor(page, kItemsPerPage));
+    const int perPage = loadAll ? int(std::max<qsizetype>(1, found.size())) : kItemsPerPage;
+    Json reply = pageOfIds(call.store, kInvoice, found, page, perPage, "invoices");
     // The unpaid invoices' list names each reserve's customer from its populated record.
     for (Json &invoice : reply["invoices"]) {
         if (std::optional<Json> customer = call.store.get(QStringLiteral("Customer"), idAt(invoice, "customer")))
@@ -185,9 +245,9 @@ Reply listReserves(Call &call)
 Json linesOf(SandboxStore &store, const QString &collection, const char *key, const QString &id)
 {
     Json list = Json::array();
-    // An invoice's lines through the invoice index; a return's by reading them all (returns are few).
-    const QList<Json> lines =
-        qstrcmp(key, "invoice") == 0 ? store.withValue(collection, "invoice", id) : store.all(collection);
+    // An invoice's lines through the invoice index; a return's through the index of its lines.
+    const QList<Json> lines = qstrcmp(key, "invoice") == 0 ? store.withValue(collection, "invoice", id)
+                                                           : StoreLookups(store).linesOfReturn(collection, id);
     for (const Json &line : lines) {
         if (idAt(line, key) == id)
             list.push_back(line);
@@ -243,10 +303,10 @@ Json byNumber(Call &call, const QString &collection, const QString &what, const 
     const QString storeId = call.query("store");
     requireStore(call.store, call.caller, storeId);
     const qint64 number = numberArg(call);
-    // Only "number" is indexed; a return keeps its number under `returnNumber`.
+    // A return keeps its number under `returnNumber`, indexed apart.
     const QList<Json> candidates = qstrcmp(numberKey, "number") == 0
                                        ? call.store.withValue(collection, "number", number)
-                                       : call.store.all(collection);
+                                       : StoreLookups(call.store).returnsNumbered(number);
     for (const Json &record : candidates) {
         if (idAt(record, "store") == storeId && record.value(numberKey, qint64(-1)) == number &&
             !flag(record, "deleted"))
@@ -293,9 +353,8 @@ Reply activeBuybacks(Call &call)
     const QString customer = call.args[1];
     requireStore(call.store, call.caller, storeId);
     QList<Json> found;
-    // The customer's invoices of the store, sifted by the database.
-    for (const Json &invoice : call.store.ofStorePeriodNaming(kInvoice, storeId, 0, std::numeric_limits<qint64>::max(),
-                                                              "customer", customer)) {
+    // The store's pledges naming the customer, through their own index.
+    for (const Json &invoice : StoreLookups(call.store).pledgesOf(storeId, customer)) {
         const QString status = qtext(invoice.value("buyBackStatus", Json()));
         if (idAt(invoice, "store") == storeId && idAt(invoice, "customer") == customer &&
             qtext(invoice.value("type", Json())) == QLatin1String("BuyBackPurchase") && !flag(invoice, "deleted") &&

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pos::sandbox {
 
@@ -112,6 +113,13 @@ void totalProduct(SandboxStore &store, Json &product)
     Json batches = Json::array();
     Json remainingBatches = Json::array();
     Json byCondition = Json::object();
+    // The lowest selling and buying prices among the batches in stock, which the lists show as "from" prices.
+    std::optional<double> priceFrom;
+    std::optional<double> costPriceFrom;
+    const auto lowest = [](std::optional<double> &low, const Json &value) {
+        if (value.is_number() && (!low || value.get<double>() < *low))
+            low = value.get<double>();
+    };
     for (const Json &batch : store.withValue(QStringLiteral("ProductBatch"), "product", id)) {
         // A batch another store received from this product's is that store's stock.
         if (flag(batch, "deleted") || (!storeId.isEmpty() && qtext(batch.value("store", Json())) != storeId))
@@ -120,8 +128,11 @@ void totalProduct(SandboxStore &store, Json &product)
         const double stock = stockJson.is_number() ? stockJson.get<double>() : 0.0;
         const std::string batchId = fieldText(batch, "_id").toStdString();
         batches.push_back(batchId);
-        if (stock > 0)
+        if (stock > 0) {
             remainingBatches.push_back(batchId);
+            lowest(priceFrom, batch.value("price", Json()));
+            lowest(costPriceFrom, batch.value("costPrice", Json()));
+        }
         remaining += stock;
         const QString condition = fieldText(batch, "condition");
         const std::string key = condition.isEmpty() ? std::string("new") : condition.toStdString();
@@ -138,6 +149,15 @@ void totalProduct(SandboxStore &store, Json &product)
     product["remainingStockConditions"] = conditions;
     product["outOfStockConditions"] = outOfStock;
     product["allConditionsAreInStock"] = outOfStock.empty() && !conditions.empty();
+    // With nothing in stock, the product's own prices.
+    const auto from = [&product](const char *key, const std::optional<double> &low, const char *own) {
+        if (low)
+            product[key] = *low;
+        else if (product.value(own, Json()).is_number())
+            product[key] = product[own];
+    };
+    from("priceFrom", priceFrom, "price");
+    from("costPriceFrom", costPriceFrom, "costPrice");
 }
 
 void retotalProduct(SandboxStore &store, const std::optional<QString> &productId, qint64 now)

@@ -50,8 +50,9 @@ void putBackInStock(SandboxStore &store, ProductBatchModel &batch, double quanti
                     qint64 now);
 
 // The product's stock summary as its live batches hold it: their remaining stock in all and per condition, the
-// conditions with and without stock, and the batches that still hold some. The backend keeps it; the records carry
-// it unchanged, so every move of a batch's stock works it out again.
+// conditions with and without stock, the batches that still hold some, and the lowest selling and buying prices of
+// those batches ("priceFrom", "costPriceFrom"; the product's own prices when none holds stock). The backend keeps it;
+// the records carry it unchanged, so every move of a batch's stock or price works it out again.
 void totalProduct(SandboxStore &store, Json &product);
 // The stored product's summary worked out again after its batches' stock moved (nothing when there is none).
 void retotalProduct(SandboxStore &store, const std::optional<QString> &productId, qint64 now);

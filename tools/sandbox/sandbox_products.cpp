@@ -9,6 +9,7 @@
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
+#include "sandbox_store_lookups.h"
 #include "sandbox_store_reports.h"
 
 #include <QDate>
@@ -45,6 +46,39 @@ Reply autocompleteProducts(Call &call)
     return Reply::result(page.value("products", Json::array()));
 }
 
+// The batch number a stock code (the store's prefix, the number, and for a unit "SN" and its index) may carry:
+// the digits after the prefix. Case is ignored as the codes are compared.
+std::optional<qint64> numberInStockCode(const QString &code, const QString &prefix)
+{
+    if (!code.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString rest = code.mid(prefix.size());
+    qsizetype end = rest.startsWith(QLatin1Char('-')) ? 1 : 0;
+    while (end < rest.size() && rest[end] >= QLatin1Char('0') && rest[end] <= QLatin1Char('9'))
+        ++end;
+    bool ok = false;
+    const qint64 number = rest.left(end).toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// The batches a scanned code may name, in id order: by barcode, by the batch number of a stock code, by a unit's
+// serial number. Each is still tested as a read of every batch would test it.
+QList<Json> batchesACodeMayName(SandboxStore &store, const QString &storeId, const QString &code, const QString &prefix)
+{
+    const StoreLookups lookups(store);
+    QList<Json> candidates = lookups.batchesWithBarcode(code);
+    if (const std::optional<qint64> number = numberInStockCode(code, prefix))
+        candidates += lookups.batchesNumbered(*number);
+    candidates += lookups.batchesWithSerial(storeId, code);
+    const auto idOf = [](const Json &batch) { return batch.value("_id", std::string()); };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const Json &a, const Json &b) { return idOf(a) < idOf(b); });
+    const auto repeated = std::unique(candidates.begin(), candidates.end(),
+                                      [&](const Json &a, const Json &b) { return idOf(a) == idOf(b); });
+    candidates.erase(repeated, candidates.end());
+    return candidates;
+}
+
 Reply scanProduct(Call &call)
 {
     const QString storeId = call.args[0];
@@ -54,7 +88,7 @@ Reply scanProduct(Call &call)
     const QString prefix = qtext(Records{store}
                                      .required(QStringLiteral("Store"), storeId, QStringLiteral("store"))
                                      .value("barcodeSuffix", Json()));
-    for (const Json &batchJson : store.all(QStringLiteral("ProductBatch"))) {
+    for (const Json &batchJson : batchesACodeMayName(store, storeId, code, prefix)) {
         if (qtext(batchJson.value("store", Json())) != storeId || flag(batchJson, "deleted"))
             continue;
         const ProductBatchModel batch = ProductBatchModel::fromJson(batchJson);
@@ -82,7 +116,7 @@ Reply scanProduct(Call &call)
         }
         return Reply::result(scan);
     }
-    for (const Json &product : store.all(QStringLiteral("Product"))) {
+    for (const Json &product : StoreLookups(store).productsWithCode(code)) {
         if (qtext(product.value("store", Json())) != storeId || flag(product, "deleted"))
             continue;
         const QString ean = qtext(product.value("eanOrUpc", Json()));
@@ -101,9 +135,9 @@ Reply batchesInStock(Call &call)
     (void)Records{call.store}.ofCallersStore(call.caller, QStringLiteral("Product"), productId,
                                              QStringLiteral("product"));
     Json batches = Json::array();
-    for (const Json &batch : call.store.all(QStringLiteral("ProductBatch"))) {
-        if (qtext(batch.value("product", Json())) == productId && !flag(batch, "deleted") &&
-            ProductBatchModel::fromJson(batch).getAvailableToSale().toDouble() > 0)
+    // The product's batches through the product index.
+    for (const Json &batch : call.store.withValue(QStringLiteral("ProductBatch"), "product", productId)) {
+        if (!flag(batch, "deleted") && ProductBatchModel::fromJson(batch).getAvailableToSale().toDouble() > 0)
             batches.push_back(batch);
     }
     return Reply::result(batches);
@@ -270,6 +304,38 @@ bool batchInStock(const Json &batch)
     return ProductBatchModel::fromJson(batch).getAvailableToSale().toDouble() > 0;
 }
 
+const std::initializer_list<const char *> kBatchSearchKeys = {"name", "barcode", "eanOrUpc", "condition",
+                                                              "serialNumberIndexes"};
+
+// One page of the store's live batches that pass `keep` and the search, in id order, as storeListing pages them
+// when no order is asked for: read only as far as the page needs, and only the product's batches when one is named.
+Json batchPage(Call &call, const QUrlQuery &query, const QString &product,
+               const std::function<bool(const Json &)> &keep)
+{
+    const QString storeId = call.args[0];
+    requireStore(call.store, call.caller, storeId);
+    const QString search = queryValue(query, "query");
+    const QString searchField = queryValue(query, "searchField");
+    const int page = pageOf(query);
+    const qsizetype enough = qsizetype(page + 1) * kItemsPerPage + 1;
+    QList<Json> found;
+    const auto visit = [&](const Json &batch) {
+        if (qtext(batch.value("store", Json())) == storeId && !isTrue(batch, "deleted") && keep(batch) &&
+            matchesSearch(batch, search, searchField, kBatchSearchKeys))
+            found.append(batch);
+        return found.size() < enough;
+    };
+    if (product.isEmpty()) {
+        StoreLookups(call.store).eachOfStore(kBatch, storeId, visit);
+    } else {
+        for (const Json &batch : call.store.withValue(kBatch, "product", product)) {
+            if (!visit(batch))
+                break;
+        }
+    }
+    return pageOfRecords(found, page, "productBatches");
+}
+
 Reply listBatches(Call &call)
 {
     const QString category = call.query("category");
@@ -285,22 +351,27 @@ Reply listBatches(Call &call)
     const QString prefix = storeRecord ? qtext(storeRecord->value("barcodeSuffix", Json())) : QString();
     const auto skuOf = [&prefix](const Json &batch) { return ProductBatchModel::fromJson(batch).skuCode(prefix); };
     bool bySku = false;
-    for (const Json &batch : call.store.all(kBatch))
-        bySku = bySku || (qtext(batch.value("store", Json())) == call.args[0] && !search.isEmpty() &&
-                          skuOf(batch).compare(search, Qt::CaseInsensitive) == 0);
+    // Only the batches numbered as the search's stock code may have it.
+    if (const std::optional<qint64> number = search.isEmpty() ? std::nullopt : numberInStockCode(search, prefix)) {
+        for (const Json &batch : StoreLookups(call.store).batchesNumbered(*number))
+            bySku = bySku || (qtext(batch.value("store", Json())) == call.args[0] &&
+                              skuOf(batch).compare(search, Qt::CaseInsensitive) == 0);
+    }
     QUrlQuery query = call.request.query;
     if (bySku)
         query.removeAllQueryItems(QStringLiteral("query"));
-    return Reply::result(storeListing(
-        call.store, call.caller, call.args[0], query, kBatch,
-        {"name", "barcode", "eanOrUpc", "condition", "serialNumberIndexes"}, "productBatches", [&](const Json &batch) {
-            return (!bySku || skuOf(batch).compare(search, Qt::CaseInsensitive) == 0) &&
-                   (product.isEmpty() || qtext(batch.value("product", Json())) == product) &&
-                   (category.isEmpty() || textList(batch, "categories").contains(category)) &&
-                   (type.isEmpty() || type == QLatin1String("all") || qtext(batch.value("type", Json())) == type) &&
-                   (status != QLatin1String("inStock") || batchInStock(batch)) &&
-                   (status != QLatin1String("outOfStock") || !batchInStock(batch));
-        }));
+    const auto keep = [&](const Json &batch) {
+        return (!bySku || skuOf(batch).compare(search, Qt::CaseInsensitive) == 0) &&
+               (product.isEmpty() || qtext(batch.value("product", Json())) == product) &&
+               (category.isEmpty() || textList(batch, "categories").contains(category)) &&
+               (type.isEmpty() || type == QLatin1String("all") || qtext(batch.value("type", Json())) == type) &&
+               (status != QLatin1String("inStock") || batchInStock(batch)) &&
+               (status != QLatin1String("outOfStock") || !batchInStock(batch));
+    };
+    if (queryValue(query, "orderBy").isEmpty())
+        return Reply::result(batchPage(call, query, product, keep));
+    return Reply::result(
+        storeListing(call.store, call.caller, call.args[0], query, kBatch, kBatchSearchKeys, "productBatches", keep));
 }
 
 // The product's live batches that pass `keep`, once the caller may see the product.
@@ -345,10 +416,8 @@ Reply batchesByCondition(Call &call)
         if (batch.condition.value_or(QString()) != condition)
             continue;
         std::optional<Json> purchase;
-        for (const Json &line : call.store.all(QStringLiteral("Purchase"))) {
-            if (qtext(line.value("productBatch", Json())) == batch.id)
-                purchase = line;
-        }
+        for (const Json &line : StoreLookups(call.store).purchasesOfBatch(batch.id))
+            purchase = line;
         list.push_back(Json{{"batchId", batch.batchId},
                             {"productBatch", json},
                             {"purchaseModel", purchase ? *purchase : Json()},
@@ -398,7 +467,7 @@ Reply batchByNumber(Call &call)
     const qint64 number = call.args[0].toLongLong(&ok);
     if (!ok)
         refuse(422, QStringLiteral("A batch number is a whole number"));
-    for (const Json &batch : call.store.all(kBatch)) {
+    for (const Json &batch : StoreLookups(call.store).batchesNumbered(number)) {
         if (live(batch) && qtext(batch.value("store", Json())) == storeId &&
             batch.value("batchId", qint64(-1)) == number)
             return Reply::result(batch);

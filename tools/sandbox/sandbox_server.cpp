@@ -210,9 +210,11 @@ QCoro::Task<void> SandboxServer::start()
             m_store->clear();
         if (m_store->isEmpty()) {
             const qint64 now = nowMs();
-            seed(*m_store, now, m_printer->port());
-            if (m_options.large)
-                m_store->transaction([&] { seedLarge(*m_store, now); });
+            m_store->loadInBulk([&] {
+                seed(*m_store, now, m_printer->port());
+                if (m_options.large)
+                    m_store->transaction([&] { seedLarge(*m_store, now); });
+            });
         } else
             pointPrintersAt(*m_store, m_printer->port());
     } catch (const StoreError &error) {

@@ -6,6 +6,7 @@
 #include "sandbox_invoicing.h"
 #include "sandbox_routes.h"
 #include "sandbox_store.h"
+#include "sandbox_store_lookups.h"
 
 #include <QSet>
 
@@ -25,7 +26,8 @@ bool hasLostStock(const Json &batch)
 QList<Json> lostBatches(SandboxStore &store, const QString &storeId, const QString &query, const QString &field)
 {
     QList<Json> found;
-    for (const Json &batch : store.all(QStringLiteral("ProductBatch"))) {
+    // Only the batches with lost units, through their own index.
+    for (const Json &batch : StoreLookups(store).batchesWithLostStock(storeId)) {
         if (qtext(batch.value("store", Json())) != storeId || isTrue(batch, "deleted") || !hasLostStock(batch))
             continue;
         if (field == QLatin1String("product")) {

@@ -20,6 +20,7 @@
 #include "sandbox_seed.h"
 #include "sandbox_server.h"
 #include "sandbox_store.h"
+#include "sandbox_store_lookups.h"
 
 #include <QDateTime>
 
@@ -110,7 +111,7 @@ void putLine(SandboxStore &store, const ReconciliationItemModel &line)
 QList<ReconciliationItemModel> linesOf(SandboxStore &store, const QString &takeId)
 {
     QList<ReconciliationItemModel> lines;
-    for (const Json &json : store.all(kLines)) {
+    for (const Json &json : StoreLookups(store).linesOfTake(takeId)) {
         if (qtext(json.value("reconciliation", Json())) == takeId && !isTrue(json, "deleted"))
             lines.append(ReconciliationItemModel::fromJson(json));
     }
@@ -163,7 +164,7 @@ Code codeFor(SandboxStore &store, const QString &storeId, const QString &typed)
     if (!ok || batchId <= 0 || number != QString::number(batchId))
         unknown();
     bool found = false;
-    for (const Json &json : store.all(kBatches)) {
+    for (const Json &json : StoreLookups(store).batchesNumbered(batchId)) {
         if (json.value("batchId", Json()) == Json(batchId) && qtext(json.value("store", Json())) == storeId &&
             !isTrue(json, "deleted")) {
             code.batch = ProductBatchModel::fromJson(json);

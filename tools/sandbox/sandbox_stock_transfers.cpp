@@ -13,6 +13,7 @@
 #include "sandbox_routes.h"
 #include "sandbox_seed.h"
 #include "sandbox_store.h"
+#include "sandbox_store_lookups.h"
 
 #include <QDateTime>
 
@@ -591,17 +592,17 @@ Reply autocomplete(Call &call)
     requireStore(call.store, call.caller, storeId);
     const QString query = call.query("query");
     Json list = Json::array();
-    for (const Json &batch : call.store.all(QStringLiteral("ProductBatch"))) {
+    // The store's batches in id order, read until the list is full.
+    StoreLookups(call.store).eachOfStore(QStringLiteral("ProductBatch"), storeId, [&](const Json &batch) {
         if (qtext(batch.value("store", Json())) != storeId || isTrue(batch, "deleted"))
-            continue;
+            return true;
         const QString name = qtext(batch.value("name", Json()));
         if (!query.isEmpty() && !name.contains(query, Qt::CaseInsensitive) &&
             !qtext(batch.value("barcode", Json())).contains(query, Qt::CaseInsensitive))
-            continue;
+            return true;
         list.push_back(Json{{"name", text(name)}, {"sku", batch.value("barcode", Json())}, {"_id", batch["_id"]}});
-        if (list.size() >= 20)
-            break;
-    }
+        return list.size() < 20;
+    });
     return Reply::result(list);
 }
 

@@ -1,5 +1,6 @@
 #include "sandbox_store.h"
 
+#include "sandbox_store_lookups.h"
 #include "sandbox_store_reports.h"
 
 #include <QCryptographicHash>
@@ -112,6 +113,7 @@ SandboxStore::SandboxStore(const QString &fileName)
         QSqlQuery query = prepared(m_connection, statement);
         run(query);
     }
+    prepareLookupSchema(m_connection);
     installReportTables(m_connection);
 }
 
@@ -268,9 +270,12 @@ QList<Json> SandboxStore::withBoundValue(const QString &collection, const char *
     // Only the indexed keys: the expression must be the index's own for SQLite to use it.
     if (qstrcmp(key, "product") != 0 && qstrcmp(key, "invoice") != 0 && qstrcmp(key, "number") != 0)
         throw StoreError(std::string("The sandbox database has no index for ") + key);
-    QSqlQuery query = prepared(m_connection, QStringLiteral("SELECT body FROM records WHERE collection = ? AND "
-                                                            "json_extract(body, '$.%1') = ? ORDER BY id")
-                                                 .arg(QLatin1String(key)));
+    // Named, since the order by id would otherwise have SQLite read the whole collection through its primary key.
+    QSqlQuery query =
+        prepared(m_connection, QStringLiteral("SELECT body FROM records INDEXED BY records_by_%1 WHERE "
+                                              "collection = ? AND json_extract(body, '$.%1') = ? ORDER BY "
+                                              "id")
+                                   .arg(QLatin1String(key)));
     query.setForwardOnly(true);
     query.addBindValue(collection);
     query.addBindValue(value);
@@ -317,18 +322,35 @@ QList<Json> SandboxStore::listingPage(const QString &collection, const QString &
                                       const QStringList &searchPaths, const QString &orderBy, bool descending,
                                       qint64 offset, qint64 limit) const
 {
-    QString sql = QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, '$.store') = ? "
-                                 "AND coalesce(json_type(body, '$.deleted'), '') <> 'true'");
+    // The products' texts are searched in the narrow table the database keeps of them (the same lower-cased text),
+    // not in every product's record.
+    QStringList columns;
+    bool narrow = collection == QLatin1String("Product") && !words.isEmpty();
+    for (const QString &path : searchPaths) {
+        columns.append(productSearchColumn(path));
+        narrow = narrow && !columns.last().isEmpty();
+    }
+    QString sql = narrow ? QStringLiteral("SELECT body FROM records WHERE collection = ? AND id IN (SELECT id FROM "
+                                          "product_search WHERE store = ? AND live = 1")
+                         : QStringLiteral("SELECT body FROM records WHERE collection = ? AND json_extract(body, "
+                                          "'$.store') = ? AND coalesce(json_type(body, '$.deleted'), '') <> 'true'");
     QVariantList values{collection, storeId};
     for (const QString &word : words) {
         QStringList anyOf;
-        for (const QString &path : searchPaths) {
-            anyOf.append(QStringLiteral("instr(lower(coalesce(json_extract(body, ?), '')), ?) > 0"));
-            values << path << word;
+        for (qsizetype i = 0; i < searchPaths.size(); ++i) {
+            if (narrow) {
+                anyOf.append(QStringLiteral("instr(%1, ?) > 0").arg(columns[i]));
+            } else {
+                anyOf.append(QStringLiteral("instr(lower(coalesce(json_extract(body, ?), '')), ?) > 0"));
+                values << searchPaths[i];
+            }
+            values << word;
         }
         sql +=
             QStringLiteral(" AND (%1)").arg(anyOf.isEmpty() ? QStringLiteral("0") : anyOf.join(QStringLiteral(" OR ")));
     }
+    if (narrow)
+        sql += QLatin1Char(')');
     if (orderBy.isEmpty()) {
         sql += QStringLiteral(" ORDER BY id");
     } else {
@@ -454,6 +476,18 @@ void SandboxStore::revokeTokens(const QString &staff, const QString &terminal)
     query.addBindValue(staff);
     query.addBindValue(terminal);
     run(query);
+}
+
+void SandboxStore::loadInBulk(const std::function<void()> &load)
+{
+    dropLookupTables(m_connection);
+    try {
+        load();
+    } catch (...) {
+        prepareLookupSchema(m_connection);
+        throw;
+    }
+    prepareLookupSchema(m_connection);
 }
 
 BulkWriter::BulkWriter(SandboxStore &store)

@@ -9,6 +9,7 @@
 
 #include "model/json_fwd.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -134,6 +135,12 @@ public:
         commit();
     }
 
+    // Runs `load` (the seed of an empty database, in transactions of its own) with the narrow tables the lookups
+    // keep beside the records set aside: the records are written alone, and the tables are made and filled from
+    // them in one pass at the end (also when `load` throws), which costs a fraction of keeping them record by record.
+    // Only while no other connection serves calls.
+    void loadInBulk(const std::function<void()> &load);
+
 private:
     friend class BulkWriter;
     QList<pos::Json> withBoundValue(const QString &collection, const char *key, const QVariant &value) const;
@@ -144,6 +151,8 @@ private:
     QString m_fileName;
     QString m_connection;
     int m_depth = 0;
+    // Reads through indexes of their own (sandbox_store_lookups.h), on this connection.
+    friend class StoreLookups;
 };
 
 // Puts many records through one prepared statement (a seed of thousands), inside the caller's transaction. The
