@@ -364,29 +364,24 @@ QCoro::Task<ApiResponse> postExactlyOnce(QString identity, PostingSend send, std
     PostingState &after = postings()[identity];
     after.inFlight = false;
     const bool honoured = honouredKeys().remove(key);
-    const std::function<void()> settle = [&] {
-        after.unresolved = false;
-        after.key.clear();
-        forgetPending(identity);
-    };
-    if (response.isSuccess()) {
-        // Spent: the identity's next posting (the same cash move made again) is a posting of its own.
-        settle();
-    } else if (after.unresolved && honoured && isKeyContentsConflict(response)) {
-        // Other figures under the key of an attempt whose answer was lost: the backend holds that attempt, booked.
-        // It stands, this one was not booked, and the next is a posting of its own.
-        settle();
-        response.message = earlierPostingStoodText();
-    } else if ((lost || after.unresolved) && !honoured) {
-        // A refusal of the repeat (a serial "not available", a stock level) by a backend that doesn't book by key may
-        // answer the first send, which was booked: the cashier is told so, and the key stays for the next try.
-        after.unresolved = true;
-        throw PostingOutcomeUnknown(response.message.isEmpty() ? genericFailureMessage() : response.message);
-    } else {
-        // Refused by a backend that books by key, or refused with no answer lost: nothing is booked under the key,
-        // and the next try is a posting of its own.
-        settle();
+    if (!response.isSuccess()) {
+        if (after.unresolved && honoured && isKeyContentsConflict(response)) {
+            // Other figures under the key of an attempt whose answer was lost: the backend holds that attempt,
+            // booked. It stands, this one was not booked, and the next is a posting of its own.
+            response.message = earlierPostingStoodText();
+        } else if ((lost || after.unresolved) && !honoured) {
+            // A refusal of the repeat (a serial "not available", a stock level) by a backend that doesn't book by key
+            // may answer the first send, which was booked: the cashier is told so, and the key stays for the next try.
+            after.unresolved = true;
+            throw PostingOutcomeUnknown(response.message.isEmpty() ? genericFailureMessage() : response.message);
+        }
     }
+    // Spent: a success, the earlier attempt that stood, or a refusal by a backend that books by key (or with no
+    // answer lost), under which nothing is booked. The identity's next posting (the same cash move made again) is a
+    // posting of its own.
+    after.unresolved = false;
+    after.key.clear();
+    forgetPending(identity);
     co_return response;
 }
 
