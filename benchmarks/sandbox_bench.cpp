@@ -379,9 +379,7 @@ int concurrentTable(const QList<Asked> &all)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int runSandboxBenchmarks(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool concurrent = false;
@@ -464,4 +462,17 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A reply the table can't read (a route that answers other than the seed promises) ends the run with its reason.
+    try {
+        return runSandboxBenchmarks(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "The benchmark stopped: %s\n", error.what());
+        return 1;
+    }
 }
